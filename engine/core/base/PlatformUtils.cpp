@@ -1,0 +1,100 @@
+#include "PlatformUtils.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr size_t kKernelThreadNameBytes = 15;
+constexpr long kNanosecondsPerSecond = 1000000000L;
+constexpr int kUuidWords = 6;
+constexpr size_t kUuidCapacity = 80;
+
+thread_local std::string t_thread_name;
+
+bool is_utf8_continuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+std::string kernel_thread_name(const std::string& name)
+{
+    if (name.size() <= kKernelThreadNameBytes)
+        return name;
+    size_t cut = kKernelThreadNameBytes;
+    while (cut > 0 && is_utf8_continuation(name[cut]))
+        --cut;
+    return name.substr(0, cut);
+}
+
+} // namespace
+
+namespace tarvo {
+
+void SetThreadName(const std::string& name)
+{
+    t_thread_name = name;
+    pthread_setname_np(pthread_self(), kernel_thread_name(name).c_str());
+}
+
+std::string GetThreadName()
+{
+    return t_thread_name;
+}
+
+void* GetCurrentThreadId()
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(gettid()));
+}
+
+std::string GenUUID()
+{
+    std::random_device device("/dev/urandom");
+    std::mt19937 generator(device());
+    std::uniform_int_distribution<uint32_t> word;
+    std::string id;
+    id.reserve(kUuidCapacity);
+    for (int i = 0; i < kUuidWords; ++i) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(word(generator)));
+        id += hex;
+    }
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    id += std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    return id;
+}
+
+} // namespace tarvo
+
+bool pthread_is_null(pthread_t thread)
+{
+    return thread == pthread_t{};
+}
+
+bool pthread_is_not_null(pthread_t thread)
+{
+    return !pthread_is_null(thread);
+}
+
+void pthread_set_null(pthread_t& thread)
+{
+    thread = pthread_t{};
+}
+
+timespec* pthread_getabstime(timespec* out, const timespec* relative)
+{
+    if (out == nullptr)
+        return nullptr;
+    clock_gettime(CLOCK_REALTIME, out);
+    if (relative != nullptr) {
+        out->tv_sec += relative->tv_sec;
+        out->tv_nsec += relative->tv_nsec;
+        out->tv_sec += out->tv_nsec / kNanosecondsPerSecond;
+        out->tv_nsec %= kNanosecondsPerSecond;
+    }
+    return out;
+}

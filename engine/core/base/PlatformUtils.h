@@ -1,0 +1,31 @@
+#ifndef TARVO_BASE_PLATFORM_UTILS_H
+#define TARVO_BASE_PLATFORM_UTILS_H
+
+#include <pthread.h>
+#include <time.h>
+
+#include <string>
+
+namespace tarvo {
+
+// Names the calling thread. The kernel keeps at most 15 bytes, so the name is cut there
+// (never inside a UTF-8 character); the full name stays available to GetThreadName.
+void SetThreadName(const std::string& name);
+// The full name last given to SetThreadName on the calling thread, empty if none.
+std::string GetThreadName();
+// The calling thread's id as an opaque handle, for identity comparisons only; never null.
+void* GetCurrentThreadId();
+// 48 lower-case hex digits from a freshly seeded generator followed by the monotonic
+// clock in nanoseconds: unique within and across runs, not an RFC 4122 UUID.
+std::string GenUUID();
+
+} // namespace tarvo
+
+bool pthread_is_null(pthread_t thread);
+bool pthread_is_not_null(pthread_t thread);
+void pthread_set_null(pthread_t& thread);
+// out = now on the realtime clock + relative (when not null), nanoseconds kept below one
+// second; the deadline of a timed wait. Returns out.
+timespec* pthread_getabstime(timespec* out, const timespec* relative);
+
+#endif

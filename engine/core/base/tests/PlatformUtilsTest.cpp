@@ -1,0 +1,153 @@
+#include "base/PlatformUtils.h"
+#include "base/ScopeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cctype>
+#include <latch>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool IsLowerHex(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+}
+
+TEST(GenUUID, HexDigitsThenClockAndUnique)
+{
+    const std::string first = tarvo::GenUUID();
+    const std::string second = tarvo::GenUUID();
+    for (const std::string& id : {first, second}) {
+        ASSERT_GT(id.size(), 48u) << id;
+        EXPECT_TRUE(std::all_of(id.begin(), id.begin() + 48, IsLowerHex)) << id;
+        EXPECT_TRUE(std::all_of(id.begin() + 48, id.end(), [](char c) { return std::isdigit(c) != 0; }))
+            << id;
+    }
+    EXPECT_NE(first, second);
+}
+
+__int128 Nanoseconds(const timespec& t)
+{
+    return __int128(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+TEST(PthreadGetAbsTime, AddsRelativeTimeAndCarriesNanoseconds)
+{
+    const timespec relative{1, 999999999};
+    timespec before{};
+    timespec after{};
+    timespec deadline{};
+    clock_gettime(CLOCK_REALTIME, &before);
+    EXPECT_EQ(&deadline, pthread_getabstime(&deadline, &relative));
+    clock_gettime(CLOCK_REALTIME, &after);
+
+    EXPECT_GE(deadline.tv_nsec, 0);
+    EXPECT_LT(deadline.tv_nsec, 1000000000);
+    EXPECT_GE(Nanoseconds(deadline), Nanoseconds(before) + Nanoseconds(relative));
+    EXPECT_LE(Nanoseconds(deadline), Nanoseconds(after) + Nanoseconds(relative));
+
+    timespec now{};
+    pthread_getabstime(&now, nullptr);
+    EXPECT_LT(now.tv_nsec, 1000000000);
+    EXPECT_EQ(nullptr, pthread_getabstime(nullptr, &relative));
+}
+
+TEST(PthreadHandles, NullHelpers)
+{
+    pthread_t thread = pthread_self();
+    EXPECT_TRUE(pthread_is_not_null(thread));
+    EXPECT_FALSE(pthread_is_null(thread));
+    pthread_set_null(thread);
+    EXPECT_TRUE(pthread_is_null(thread));
+    EXPECT_FALSE(pthread_is_not_null(thread));
+}
+
+std::string KernelThreadName()
+{
+    char name[16] = "";
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+TEST(SetThreadName, KernelGetsFifteenBytesLogsKeepAll)
+{
+    const struct
+    {
+        std::string name;
+        std::string kernel;
+    } cases[] = {
+        {"short", "short"},
+        {"tarvo.decoder.worker-7", "tarvo.decoder.w"},
+        // Byte 15 falls inside a two-byte character: the cut backs off before it.
+        {"abcdefghijklmn\xc3\xa9x", "abcdefghijklmn"},
+    };
+    for (const auto& c : cases) {
+        std::string kernel;
+        std::string full;
+        std::thread([&] {
+            tarvo::SetThreadName(c.name);
+            kernel = KernelThreadName();
+            full = tarvo::GetThreadName();
+        }).join();
+        EXPECT_EQ(c.kernel, kernel);
+        EXPECT_EQ(c.name, full);
+    }
+}
+
+TEST(GetCurrentThreadId, StablePerThreadDistinctAcrossThreads)
+{
+    void* const main_id = tarvo::GetCurrentThreadId();
+    EXPECT_NE(nullptr, main_id);
+    EXPECT_EQ(main_id, tarvo::GetCurrentThreadId());
+
+    // Both threads stay alive until both have read their ids, so ids cannot be reused.
+    std::latch both_read(2);
+    std::vector<void*> ids(2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            ids[i] = tarvo::GetCurrentThreadId();
+            both_read.arrive_and_wait();
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(main_id, ids[0]);
+    EXPECT_NE(main_id, ids[1]);
+}
+
+TEST(ScopeGuard, EntersAtOnceExitsAtScopeEndAlsoOnException)
+{
+    std::vector<std::string> events;
+    {
+        tarvo::ScopeGuard guard([&] { events.push_back("enter"); }, [&] { events.push_back("exit"); });
+        events.push_back("body");
+    }
+    EXPECT_EQ((std::vector<std::string>{"enter", "body", "exit"}), events);
+
+    events.clear();
+    try {
+        tarvo::ScopeGuard guard([&] { events.push_back("enter"); }, [&] { events.push_back("exit"); });
+        throw std::runtime_error("fail");
+    } catch (const std::runtime_error&) {
+        events.push_back("caught");
+    }
+    EXPECT_EQ((std::vector<std::string>{"enter", "exit", "caught"}), events);
+}
+
+TEST(ScopeGuard, EmptyFunctionIsRejectedBeforeEntering)
+{
+    int entered = 0;
+    EXPECT_THROW(tarvo::ScopeGuard([&] { ++entered; }, nullptr), std::invalid_argument);
+    EXPECT_THROW(tarvo::ScopeGuard(nullptr, [] {}), std::invalid_argument);
+    EXPECT_EQ(0, entered);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+/*
+ * mlt.h -- the whole public C interface of the engine core.
+ */
+#ifndef MLT_H
+#define MLT_H
+
+#include "mlt_types.h"
+#include "mlt_log.h"
+#include "mlt_property.h"
+#include "mlt_properties.h"
+#include "mlt_events.h"
+#include "mlt_animation.h"
+#include "mlt_pool.h"
+#include "mlt_tokeniser.h"
+#include "mlt_utils.h"
+#include "mlt_deque.h"
+#include "mlt_cache.h"
+#include "mlt_priority_queue.h"
+#include "mlt_factory.h"
+#include "mlt_file.h"
+#include "mlt_profile.h"
+#include "mlt_time.h"
+#include "mlt_image.h"
+#include "mlt_audio.h"
+#include "mlt_frame.h"
+#include "mlt_service.h"
+#include "mlt_producer.h"
+#include "mlt_filter.h"
+#include "mlt_transition.h"
+
+#endif
