@@ -1,5 +1,9 @@
 #include "mlt_cache.h"
 
+#include "mlt_frame.h"
+#include "mlt_log.h"
+
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -208,3 +212,38 @@ void mlt_cache_item_close(mlt_cache_item item)
 }
 
 } // extern "C"
+
+namespace {
+
+// Frames are cached by position; the position itself is the key, never dereferenced.
+void *frameKey(mlt_position position)
+{
+    return reinterpret_cast<void *>(static_cast<intptr_t>(position));
+}
+
+void closeFrame(void *frame)
+{
+    mlt_frame_close(static_cast<mlt_frame>(frame));
+}
+
+} // namespace
+
+void mlt_cache_put_frame(mlt_cache cache, mlt_frame frame)
+{
+    if (!cache || !frame)
+        return;
+    mlt_frame copy = mlt_frame_clone(frame, 1);
+    if (copy)
+        mlt_cache_put(cache, frameKey(mlt_frame_original_position(frame)), copy, 1, closeFrame);
+}
+
+mlt_frame mlt_cache_get_frame(mlt_cache cache, mlt_position position)
+{
+    mlt_cache_item item = mlt_cache_get(cache, frameKey(position));
+    if (!item)
+        return nullptr;
+    mlt_frame result = mlt_frame_clone(static_cast<mlt_frame>(mlt_cache_item_data(item, nullptr)), 1);
+    mlt_cache_item_close(item);
+    mlt_log(nullptr, MLT_LOG_DEBUG, "mlt_cache_get_frame: hit pos %p, result %p\n", frameKey(position), (void *) result);
+    return result;
+}

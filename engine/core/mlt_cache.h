@@ -37,6 +37,11 @@ extern void mlt_cache_purge(mlt_cache cache, void *key);
 extern void *mlt_cache_item_data(mlt_cache_item item, int *size);
 extern void mlt_cache_item_close(mlt_cache_item item);
 
+/* Stores a deep clone of frame under its original position; nothing when either is null. */
+extern void mlt_cache_put_frame(mlt_cache cache, mlt_frame frame);
+/* A deep clone of the frame cached for position, or null on a miss. */
+extern mlt_frame mlt_cache_get_frame(mlt_cache cache, mlt_position position);
+
 #ifdef __cplusplus
 }
 #endif

@@ -48,13 +48,13 @@ mlt_producer producerOf(mlt_service service)
     return reinterpret_cast<mlt_producer>(service);
 }
 
-// Runs write with the producer's own listeners blocked, so the write announces nothing.
-template <typename Write>
-void writeQuietly(mlt_producer self, Write &&write)
+// Sets a position with the producer's own listeners blocked, so that a window change made of
+// two writes announces itself once, with the second write.
+void setPositionQuietly(mlt_producer self, const char *name, mlt_position value)
 {
     mlt_properties properties = bagOf(self);
     mlt_events_block(properties, self);
-    write(properties);
+    mlt_properties_set_position(properties, name, value);
     mlt_events_unblock(properties, self);
 }
 
@@ -164,6 +164,12 @@ void copyFrameProperties(mlt_producer self, mlt_frame frame)
     mlt_properties_unlock(properties);
 }
 
+// The parent's property under which its clone number index is kept.
+std::string cloneKey(int index)
+{
+    return "_clone." + std::to_string(index);
+}
+
 // The frame of a cut: its parent (or the clone assigned to the cut) delivers it, with the
 // parent's own filters, positioned in the cut's window.
 int cutFrame(mlt_producer self, mlt_frame *frame, int index)
@@ -175,8 +181,7 @@ int cutFrame(mlt_producer self, mlt_frame *frame, int index)
     mlt_producer source = parent;
     const int clone = mlt_properties_get_int(properties, "_clone");
     if (clone > 0) {
-        const std::string key = "_clone." + std::to_string(clone - 1);
-        source = static_cast<mlt_producer>(mlt_properties_get_data(parentBag, key.c_str(), nullptr));
+        source = static_cast<mlt_producer>(mlt_properties_get_data(parentBag, cloneKey(clone - 1).c_str(), nullptr));
         if (!source) {
             mlt_log(self, MLT_LOG_ERROR, "requested clone doesn't exist %d\n", clone - 1);
             source = self;
@@ -239,7 +244,9 @@ int producerGetFrame(mlt_service service, mlt_frame *frame, int index)
         return 0;
     }
     *frame = nullptr;
-    const int result = mlt_producer_is_cut(self) ? cutFrame(self, frame, index) : ownFrame(self, frame, index);
+    // A producer marked as a cut without a parent would pull from itself under its own lock.
+    const bool cut = mlt_producer_is_cut(self) && mlt_producer_cut_parent(self) != self;
+    const int result = cut ? cutFrame(self, frame, index) : ownFrame(self, frame, index);
     if (*frame)
         copyFrameProperties(self, *frame);
     return result;
@@ -270,11 +277,6 @@ void producerClose(mlt_service service)
 void closeProducer(void *producer)
 {
     mlt_producer_close(static_cast<mlt_producer>(producer));
-}
-
-std::string cloneKey(int index)
-{
-    return "_clone." + std::to_string(index);
 }
 
 // A producer of the same service and resource as parent, or null.
@@ -433,7 +435,7 @@ void *mlt_producer_set_in_and_out(mlt_producer self, mlt_position in, mlt_positi
         in = 0;
         out = -1;
     }
-    writeQuietly(self, [in](mlt_properties bag) { mlt_properties_set_position(bag, "in", in); });
+    setPositionQuietly(self, "in", in);
     mlt_properties_set_position(properties, "out", out);
     return nullptr;
 }
@@ -446,9 +448,7 @@ void *mlt_producer_set_clip_in_and_out(mlt_producer self, mlt_position clip_in, 
     const mlt_position playtime = mlt_producer_get_playtime(self);
     if (clip_out >= playtime) {
         if (mlt_producer_is_blank(self)) {
-            writeQuietly(self, [clip_out](mlt_properties bag) {
-                mlt_properties_set_position(bag, "length", clip_out + 1);
-            });
+            setPositionQuietly(self, "length", clip_out + 1);
             mlt_properties_set_position(properties, "out", clip_out);
         } else {
             clip_out = playtime - 1;
@@ -460,7 +460,7 @@ void *mlt_producer_set_clip_in_and_out(mlt_producer self, mlt_position clip_in, 
     const mlt_position hi = std::max(clip_in, clip_out);
     if (lo < 0 && hi >= 0)
         lo = 0;
-    writeQuietly(self, [lo](mlt_properties bag) { mlt_properties_set_position(bag, "_clip_in", lo); });
+    setPositionQuietly(self, "_clip_in", lo);
     mlt_properties_set_position(properties, "_clip_out", hi);
     return nullptr;
 }
@@ -469,7 +469,7 @@ int mlt_producer_clear(mlt_producer self)
 {
     if (!self)
         return 0;
-    writeQuietly(self, [](mlt_properties bag) { mlt_properties_set_position(bag, "in", 0); });
+    setPositionQuietly(self, "in", 0);
     mlt_properties_set_position(bagOf(self), "out", -1);
     return 0;
 }

@@ -201,7 +201,10 @@ int transitionGetFrame(mlt_service service, mlt_frame *frame, int index)
 {
     mlt_transition self = transitionOf(service);
     const Cycle cycle = readCycle(self);
-    if (!self->held && holdIteration(self, cycle, frame) != 0)
+    // Tracks changed in the middle of an iteration leave no held frames for the new pair:
+    // a new iteration starts with them.
+    const bool fresh = !self->held || self->frame_count <= cycle.b;
+    if (fresh && holdIteration(self, cycle, frame) != 0)
         return mlt_service_get_frame(self->producer, frame, index);
     int result = 0;
     if (index >= cycle.a && index <= cycle.b)

@@ -173,4 +173,28 @@ TEST(Cache, NullCacheAndHandlesAreHarmless)
     mlt_cache_close(cache);
 }
 
+TEST(Cache, FramesAreCachedAsDeepClonesByPosition)
+{
+    mlt_cache cache = mlt_cache_init();
+    mlt_frame frame = mlt_frame_init(nullptr);
+    mlt_frame_set_position(frame, 3000);
+    mlt_properties_set(mlt_frame_properties(frame), "marker", "first");
+    mlt_cache_put_frame(cache, frame);
+    mlt_properties_set(mlt_frame_properties(frame), "marker", "changed");
+    mlt_frame_close(frame);
+
+    mlt_frame hit = mlt_cache_get_frame(cache, 3000);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_STREQ(mlt_properties_get(mlt_frame_properties(hit), "marker"), "first");
+    mlt_frame again = mlt_cache_get_frame(cache, 3000);
+    EXPECT_NE(again, hit) << "every hit is a clone of its own";
+    EXPECT_EQ(mlt_cache_get_frame(cache, 1000), nullptr);
+
+    mlt_cache_put_frame(cache, nullptr);
+    mlt_cache_put_frame(nullptr, hit);
+    mlt_frame_close(again);
+    mlt_frame_close(hit);
+    mlt_cache_close(cache);
+}
+
 } // namespace

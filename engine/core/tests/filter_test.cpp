@@ -53,6 +53,7 @@ Probe *newProbe()
 int failingGetFrame(mlt_producer self, mlt_frame *frame, int)
 {
     *frame = mlt_frame_init(mlt_producer_service(self));
+    mlt_properties_set_int(mlt_frame_properties(*frame), "broken", 1);
     mlt_producer_prepare_next(self);
     return 1;
 }
@@ -199,10 +200,11 @@ TEST_F(FilterTest, FailedPullOnTheFiltersTrackBecomesAnEmptyFrame)
     EXPECT_EQ(mlt_service_get_frame(mlt_filter_service(filter), &frame, 0), 0);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(processed(frame));
-    EXPECT_TRUE(mlt_frame_is_test_card(frame));
+    EXPECT_EQ(mlt_properties_get_int(mlt_frame_properties(frame), "broken"), 0) << "a fresh empty frame";
     mlt_frame_close(frame);
 
     EXPECT_EQ(mlt_service_get_frame(mlt_filter_service(filter), &frame, 1), 1) << "other tracks keep the failure";
+    EXPECT_EQ(mlt_properties_get_int(mlt_frame_properties(frame), "broken"), 1);
     mlt_frame_close(frame);
     EXPECT_EQ(probe->processed, 0);
     mlt_filter_close(filter);

@@ -355,6 +355,32 @@ TEST_F(TransitionTest, TracksMayGrowAfterTheFramesArrayWasMade)
     mlt_service_close(&tracks->service);
 }
 
+TEST_F(TransitionTest, TracksChangedInTheMiddleOfAnIterationStartANewOne)
+{
+    Tracks *tracks = newTracks(3);
+    Recorder *recorder = newRecorder(1);
+    mlt_transition transition = &recorder->transition;
+    mlt_transition_connect(transition, &tracks->service, 0, 1);
+    mlt_service top = mlt_transition_service(transition);
+    mlt_frame first = nullptr;
+    mlt_service_get_frame(top, &first, 0);
+    mlt_frame abandoned = transition->frames[1]; // never delivered: the iteration is dropped
+
+    mlt_transition_set_tracks(transition, 0, 2);
+    mlt_frame second = nullptr;
+    EXPECT_EQ(mlt_service_get_frame(top, &second, 1), 0);
+    EXPECT_EQ(trackOf(second), 1);
+    EXPECT_EQ(tracks->pulls[2], 1) << "the new pair was pulled";
+    EXPECT_EQ(recorder->b_track, 2);
+    mlt_frame_close(first);
+    mlt_frame_close(second);
+    mlt_frame_close(abandoned);
+    mlt_frame_close(transition->frames[0]);
+    mlt_frame_close(transition->frames[2]);
+    mlt_transition_close(transition);
+    mlt_service_close(&tracks->service);
+}
+
 class TransitionRenderTest : public TransitionTest
 {
   protected:
