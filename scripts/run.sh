@@ -11,4 +11,5 @@ program="$build_dir/bin/qelt-studio"
 if [ -x "$program" ]; then
   exec "$program" "$@"
 fi
-echo "Built the media engine ($build_dir/engine/libZKMediaEditor.so); the program itself is not part of this build yet."
+echo "The build did not produce $program" >&2
+exit 1

@@ -1,0 +1,6 @@
+#include "PerformanceMonitor.h"
+
+PerformanceMonitor::PerformanceMonitor(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,7 @@
+#include "GlobalSignal.h"
+
+GlobalSignal *GlobalSignal::getInstance()
+{
+    static GlobalSignal *instance = new GlobalSignal();
+    return instance;
+}
