@@ -7,15 +7,6 @@
 #include <cstdio>
 #include <utility>
 
-namespace {
-
-void runOnSharedQueue(const MltContext::Block &block)
-{
-    MltContext::sharedMltContext()->runSynchronously(block);
-}
-
-} // namespace
-
 MltFramebufferCache::MltFramebufferCache() = default;
 
 MltFramebufferCache::~MltFramebufferCache() = default;
@@ -39,7 +30,7 @@ std::shared_ptr<MltFramebuffer> MltFramebufferCache::fetchFramebufferForSize(Mlt
                                                                              const void *colorAttachment)
 {
     std::shared_ptr<MltFramebuffer> framebuffer;
-    runOnSharedQueue([&] {
+    MltContext::sharedRunSynchronously([&] {
         const std::string key = hashForSize(size, options, true);
         auto count = framebufferTypeCounts_.find(key);
         if (count != framebufferTypeCounts_.end() && count->second >= 1) {
@@ -64,7 +55,7 @@ void MltFramebufferCache::returnFramebufferToCache(std::shared_ptr<MltFramebuffe
 {
     if (!framebuffer)
         return;
-    runOnSharedQueue([&] {
+    MltContext::sharedRunSynchronously([&] {
         const std::string key = hashForSize(framebuffer->size(), framebuffer->textureOptions(), true);
         int &count = framebufferTypeCounts_[key];
         framebufferCache_[slotKey(key, count)] = std::move(framebuffer);
@@ -74,7 +65,7 @@ void MltFramebufferCache::returnFramebufferToCache(std::shared_ptr<MltFramebuffe
 
 void MltFramebufferCache::purgeAllUnassignedFramebuffers()
 {
-    runOnSharedQueue([&] {
+    MltContext::sharedRunSynchronously([&] {
         // Cleared first, destroyed after: a framebuffer's GL release may come back to this queue.
         auto idle = std::move(framebufferCache_);
         framebufferCache_.clear();
@@ -86,20 +77,20 @@ void MltFramebufferCache::purgeAllUnassignedFramebuffers()
 size_t MltFramebufferCache::numberOfUnassignedFramebuffers()
 {
     size_t count = 0;
-    runOnSharedQueue([&] { count = framebufferCache_.size(); });
+    MltContext::sharedRunSynchronously([&] { count = framebufferCache_.size(); });
     return count;
 }
 
 std::map<std::string, std::shared_ptr<MltFramebuffer>> MltFramebufferCache::framebufferCache()
 {
     std::map<std::string, std::shared_ptr<MltFramebuffer>> copy;
-    runOnSharedQueue([&] { copy = framebufferCache_; });
+    MltContext::sharedRunSynchronously([&] { copy = framebufferCache_; });
     return copy;
 }
 
 std::map<std::string, int> MltFramebufferCache::framebufferTypeCounts()
 {
     std::map<std::string, int> copy;
-    runOnSharedQueue([&] { copy = framebufferTypeCounts_; });
+    MltContext::sharedRunSynchronously([&] { copy = framebufferTypeCounts_; });
     return copy;
 }

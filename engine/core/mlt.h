@@ -27,5 +27,17 @@
 #include "mlt_producer.h"
 #include "mlt_filter.h"
 #include "mlt_transition.h"
+#include "mlt_multitrack.h"
+#include "mlt_field.h"
+#include "mlt_tractor.h"
+#include "mlt_parser.h"
+#include "mlt_playlist.h"
+#include "mlt_consumer.h"
+#include "mlt_parallel.h"
+#include "mlt_series.h"
+#include "mlt_slowfast.h"
+#include "mlt_timesegment.h"
+#include "mlt_timeremapping.h"
+#include "SoundTouchContext.h"
 
 #endif

@@ -2,6 +2,7 @@
 // "mtlog.txt" in the "ZKMediaEditor" folder of the user's documents folder.
 
 #include "mlt_log.h"
+#include "base/PlatformUtils.h"
 
 #include "mlt_properties.h"
 
@@ -88,18 +89,6 @@ std::string dateText()
     return printText("%s.%03ld%s", date, now.tv_nsec / 1000000, zone);
 }
 
-std::filesystem::path documentsFolder()
-{
-    if (const char *documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents)
-        return documents;
-    const char *home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd *user = getpwuid(getuid());
-        home = user ? user->pw_dir : "/tmp";
-    }
-    return std::filesystem::path(home) / "Documents";
-}
-
 // The creation date when the file system records one, else the last modification.
 bool fileCreationTime(const std::filesystem::path &path, int64_t *seconds)
 {
@@ -119,7 +108,7 @@ void removeIfOld(const std::filesystem::path &path)
 
 FILE *openLogFile()
 {
-    std::filesystem::path folder = documentsFolder() / "ZKMediaEditor";
+    std::filesystem::path folder = std::filesystem::path(tarvo::DocumentsFolder()) / "ZKMediaEditor";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::filesystem::path path = folder / "mtlog.txt";

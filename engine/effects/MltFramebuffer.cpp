@@ -102,6 +102,28 @@ std::shared_ptr<MltFramebuffer> MltFramebuffer::createWithSize(MltSize size, con
     return framebuffer;
 }
 
+std::shared_ptr<MltFramebuffer> MltFramebuffer::createWithPixelBuffer(std::shared_ptr<MltPixelBuffer> pixelBuffer)
+{
+    const MltInteropFormatInfo *formatInfo =
+        pixelBuffer ? textureFormatInfoFromPixelbufferFormat(int(pixelBuffer->pixelFormat())) : nullptr;
+    if (!formatInfo)
+        return nullptr;
+    const MltTextureOptions options = {GL_LINEAR,
+                                       GL_LINEAR,
+                                       GL_CLAMP_TO_EDGE,
+                                       GL_CLAMP_TO_EDGE,
+                                       formatInfo->glInternalFormat,
+                                       formatInfo->glFormat,
+                                       formatInfo->glType};
+    const MltSize size{double(pixelBuffer->width()), double(pixelBuffer->height())};
+    std::shared_ptr<MltFramebuffer> framebuffer(new MltFramebuffer(size, options, formatInfo));
+    framebuffer->pixelBuffer_ = std::move(pixelBuffer);
+    framebuffer->glslTexture_.permanent = 1;
+    if (!framebuffer->generateFramebuffer() || !framebuffer->updateOpenGLTexture2D())
+        return nullptr;
+    return framebuffer;
+}
+
 MltFramebuffer::MltFramebuffer(MltSize size, const MltTextureOptions &options, const MltInteropFormatInfo *formatInfo)
     : formatInfo_(formatInfo), size_(size), textureOptions_(options)
 {
@@ -116,7 +138,8 @@ bool MltFramebuffer::generateFramebuffer()
 {
     const int width = int(size_.width);
     const int height = int(size_.height);
-    pixelBuffer_ = MltPixelBuffer::create(formatInfo_->pixelFormat, width, height);
+    if (!pixelBuffer_)
+        pixelBuffer_ = MltPixelBuffer::create(formatInfo_->pixelFormat, width, height);
     if (!pixelBuffer_) {
         mlt_log(nullptr, MLT_LOG_ERROR, "pixel buffer cannot be made, size: %f, %f\n", size_.width, size_.height);
         return false;

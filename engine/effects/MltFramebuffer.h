@@ -52,6 +52,12 @@ public:
     // size, or the buffer or texture cannot be made. The colour attachment is not used here.
     static std::shared_ptr<MltFramebuffer> createWithSize(MltSize size, const MltTextureOptions &options,
                                                           const void *colorAttachment);
+    // A framebuffer over a pixel buffer someone else made (a decoder's picture, a buffer of a
+    // pool): the texture gets the buffer's size and the format row of its pixel format, linear
+    // filters and clamp-to-edge wrapping, and starts with the buffer's pixels. Its pooled texture
+    // is marked permanent, so it never goes to the framebuffer cache. Null for a null buffer, a
+    // format in no row, or when the texture cannot be made.
+    static std::shared_ptr<MltFramebuffer> createWithPixelBuffer(std::shared_ptr<MltPixelBuffer> pixelBuffer);
     ~MltFramebuffer();
     MltFramebuffer(const MltFramebuffer &) = delete;
     MltFramebuffer &operator=(const MltFramebuffer &) = delete;

@@ -1,8 +1,10 @@
 #include "PlatformUtils.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -98,3 +100,19 @@ timespec* pthread_getabstime(timespec* out, const timespec* relative)
     }
     return out;
 }
+
+namespace tarvo {
+
+std::string DocumentsFolder()
+{
+    if (const char *documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents)
+        return documents;
+    const char *home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd *user = getpwuid(getuid());
+        home = user ? user->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/Documents";
+}
+
+} // namespace tarvo
