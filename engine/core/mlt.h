@@ -35,6 +35,7 @@
 #include "mlt_consumer.h"
 #include "mlt_parallel.h"
 #include "mlt_series.h"
+#include "mlt_drama.h"
 #include "mlt_slowfast.h"
 #include "mlt_timesegment.h"
 #include "mlt_timeremapping.h"

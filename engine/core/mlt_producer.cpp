@@ -9,6 +9,7 @@
 #include "mlt_factory.h"
 #include "mlt_frame.h"
 #include "mlt_log.h"
+#include "mlt_parser.h"
 #include "mlt_profile.h"
 #include "mlt_utils.h"
 
@@ -294,6 +295,34 @@ mlt_producer makeClone(mlt_producer parent)
         clone = mlt_factory_producer(profile, nullptr, resource);
     mlt_events_unblock(events, events);
     return clone;
+}
+
+// The clone planner rides on the service-tree walk: cuts in walking order, tracks of a
+// multitrack each starting where the multitrack was entered.
+constexpr const char *kPlannerKey = "_clone_planner";
+
+mlt::internal::CutClonePlanner *plannerOf(mlt_parser parser)
+{
+    return static_cast<mlt::internal::CutClonePlanner *>(
+        mlt_properties_get_data(mlt_parser_properties(parser), kPlannerKey, nullptr));
+}
+
+int planProducer(mlt_parser parser, mlt_service service)
+{
+    plannerOf(parser)->visitProducer(reinterpret_cast<mlt_producer>(service));
+    return 0;
+}
+
+int planTrackStart(mlt_parser parser)
+{
+    plannerOf(parser)->enterTrack();
+    return 0;
+}
+
+int planTrackEnd(mlt_parser parser)
+{
+    plannerOf(parser)->leaveTrack();
+    return 0;
 }
 
 } // namespace
@@ -627,7 +656,14 @@ void mlt_producer_yield(mlt_producer self, int value)
 int mlt_producer_optimise(mlt_producer self)
 {
     mlt::internal::CutClonePlanner planner;
-    planner.walk(mlt_producer_service(self));
+    if (mlt_parser parser = mlt_parser_new()) {
+        mlt_properties_set_data(mlt_parser_properties(parser), kPlannerKey, &planner, 0, nullptr, nullptr);
+        parser->on_start_producer = planProducer;
+        parser->on_start_track = planTrackStart;
+        parser->on_end_track = planTrackEnd;
+        mlt_parser_start(parser, mlt_producer_service(self));
+        mlt_parser_close(parser);
+    }
     planner.assignClones();
     return 1;
 }

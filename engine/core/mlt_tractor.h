@@ -7,6 +7,12 @@
  * of a track's "hide" keeps its picture out, bit 2 its sound. The tractor's length follows its
  * multitrack.
  *
+ * Track frames may carry "data_queue" and "global_queue": queues (mlt_deque) of property bags
+ * that the queue owns and releases with itself. Items of "global_queue", and with the tractor's
+ * "global_feed" the items of "data_queue" whose "final" is set, move up into the tractor's
+ * queue, which travels on the first picture frame as "global_queue" (and with "global_feed" on
+ * the output frame as "data_queue").
+ *
  * An object that embeds a tractor (a drama) places the tractor record first in its own block
  * from the standard allocator, calls mlt_tractor_child_init with itself as child and may set
  * the producer's chain_notify and close hooks: the tractor leaves both to the embedding object.
@@ -36,7 +42,9 @@ struct mlt_tractor_s
 
 /* Creation and life. mlt_tractor_new makes the multitrack and field too; mlt_tractor_init makes
  * a bare tractor. mlt_tractor_child_init initialises caller-allocated memory (the start of a
- * zeroed block from the standard allocator) as mlt_tractor_new does; 0, or 1 on failure. */
+ * zeroed block from the standard allocator, which the tractor's bag frees on its last close) as
+ * mlt_tractor_new does; 0, or 1 on failure (when the tractor's bag was made, which its
+ * reference count tells, the caller closes it with mlt_tractor_close, else frees the block). */
 extern mlt_tractor mlt_tractor_new(void);
 extern mlt_tractor mlt_tractor_init(void);
 extern int mlt_tractor_child_init(mlt_tractor self, void *child);

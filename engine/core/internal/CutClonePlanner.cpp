@@ -3,7 +3,6 @@
  */
 #include "CutClonePlanner.h"
 
-#include "mlt_filter.h"
 #include "mlt_producer.h"
 #include "mlt_properties.h"
 #include "mlt_service.h"
@@ -30,21 +29,6 @@ int cloneNumber(mlt_producer cut)
 
 CutClonePlanner::CutClonePlanner() : positions_{0}
 {
-}
-
-void CutClonePlanner::walk(mlt_service service)
-{
-    const mlt_service_type type = mlt_service_identify(service);
-    if (type == mlt_service_producer_type) {
-        auto producer = reinterpret_cast<mlt_producer>(service);
-        if (mlt_producer_is_cut(producer))
-            walk(mlt_producer_service(mlt_producer_cut_parent(producer)));
-        visitProducer(producer);
-    } else if (type != mlt_service_filter_type && type != mlt_service_transition_type) {
-        return;
-    }
-    for (int index = 0; mlt_filter filter = mlt_service_filter(service, index); ++index)
-        walk(mlt_filter_service(filter));
 }
 
 void CutClonePlanner::enterTrack()

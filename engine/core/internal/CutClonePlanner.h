@@ -16,11 +16,6 @@ class CutClonePlanner
 public:
     CutClonePlanner();
 
-    // Visits service and the services below it: a cut's parent before the cut, then a
-    // service's attached filters. Composite producers are not descended into here: their
-    // tracks reach the planner through the track hooks below.
-    void walk(mlt_service service);
-
     // Tracks of a multitrack: each one starts at the running position the multitrack was
     // entered at, and what it covers does not move its siblings.
     void enterTrack();

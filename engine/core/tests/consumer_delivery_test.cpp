@@ -225,6 +225,7 @@ TEST_F(DeliveryTest, EndOfWindowMarksTheLastFrameAndPausesUntilASeek)
     EXPECT_EQ(mlt_frame_get_position(frame), 1000);
     EXPECT_EQ(frameInt(frame, "seeking"), 1);
     mlt_frame_close(frame);
+    mlt_consumer_stop(consumer_); // before the waiter goes
 }
 
 TEST_F(DeliveryTest, PurgeDropsTheQueueAndTheNextFrameInFlight)

@@ -121,6 +121,7 @@ TEST_F(NullConsumerTest, StartsAgainAfterEndingByItself)
     const std::vector<mlt_position> shown = events.positions("consumer-frame-show");
     const std::vector<mlt_position> expected = {0, 1000, 2000, 3000, 0, 1000, 2000, 3000};
     EXPECT_EQ(shown, expected);
+    mlt_consumer_stop(consumer_); // before the counter goes
 }
 
 TEST_F(NullConsumerTest, AThreadThatEndedByItselfIsJoinedByTheNextStart)
@@ -137,6 +138,7 @@ TEST_F(NullConsumerTest, AThreadThatEndedByItselfIsJoinedByTheNextStart)
     mlt_producer_set_speed(producer_, static_cast<double>(kStep));
     ASSERT_EQ(mlt_consumer_start(consumer_), 0);
     events.waitFor("consumer-stopped", 2);
+    mlt_consumer_stop(consumer_);
 }
 
 } // namespace

@@ -258,12 +258,11 @@ EventCounter::~EventCounter()
 void EventCounter::onEvent(mlt_properties, Entry *entry, void *argument)
 {
     EventCounter *self = entry->counter;
-    {
-        std::lock_guard<std::mutex> hold(self->lock_);
-        ++self->counts_[entry->name];
-        if (argument)
-            self->positions_[entry->name].push_back(mlt_frame_get_position(static_cast<mlt_frame>(argument)));
-    }
+    // Notified under the lock: a waiter that returns may destroy the counter at once.
+    std::lock_guard<std::mutex> hold(self->lock_);
+    ++self->counts_[entry->name];
+    if (argument)
+        self->positions_[entry->name].push_back(mlt_frame_get_position(static_cast<mlt_frame>(argument)));
     self->changed_.notify_all();
 }
 
@@ -304,10 +303,8 @@ void PropertyWaiter::onChanged(mlt_properties owner, PropertyWaiter *self, const
 {
     if (!name || self->name_ != name || mlt_properties_get_int(owner, name) != self->value_)
         return;
-    {
-        std::lock_guard<std::mutex> hold(self->lock_);
-        self->reached_ = true;
-    }
+    std::lock_guard<std::mutex> hold(self->lock_);
+    self->reached_ = true;
     self->changed_.notify_all();
 }
 

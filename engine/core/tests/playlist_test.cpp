@@ -669,4 +669,19 @@ TEST_F(Playlist, SinglePositionClipsAreMarkedStill)
     mlt_frame_close(frame);
 }
 
+TEST_F(Playlist, AutocloseLetsGoOfClipsBehindThePlayHead)
+{
+    mlt_playlist_append(playlist, source(1, 100));
+    mlt_playlist_append(playlist, source(2, 100));
+    mlt_properties_set_int(mlt_playlist_properties(playlist), "autoclose", 1);
+    EXPECT_EQ(pictureAt(50).id, 1);
+    EXPECT_NE(mlt_playlist_get_clip(playlist, 0), nullptr);
+    EXPECT_EQ(pictureAt(100).id, 2);
+    EXPECT_EQ(mlt_playlist_get_clip(playlist, 0), nullptr);
+    EXPECT_EQ(mlt_properties_ref_count(mlt_producer_properties(stamp::producer(sources[0]))), 1);
+    // The closed clip keeps its place: the play head finds blank space there.
+    EXPECT_EQ(length(), 200);
+    EXPECT_EQ(pictureAt(10).id, 0);
+}
+
 } // namespace

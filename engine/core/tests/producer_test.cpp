@@ -9,6 +9,7 @@
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "mlt_repository.h"
+#include "mlt_tractor.h"
 #include "mlt_utils.h"
 
 #include <gtest/gtest.h>
@@ -707,6 +708,26 @@ TEST_F(CloneTest, OptimiseGivesASingleCutNoClone)
     EXPECT_EQ(mlt_properties_get_int(mlt_producer_properties(cut), "_clone"), 0);
     EXPECT_EQ(mlt_properties_get_int(mlt_producer_properties(parent_), "_clones"), 0);
     mlt_producer_close(cut);
+}
+
+TEST_F(CloneTest, OptimiseWalksTheTracksOfATractor)
+{
+    // Two tracks play overlapping cuts of one file: the later cut needs a clone of its own.
+    mlt_tractor tractor = mlt_tractor_new();
+    mlt_producer first = mlt_producer_cut(parent_, 0, 999);
+    mlt_producer second = mlt_producer_cut(parent_, 1000, 1999);
+    mlt_tractor_set_track(tractor, first, 0);
+    mlt_tractor_set_track(tractor, second, 1);
+
+    EXPECT_EQ(mlt_producer_optimise(mlt_tractor_producer(tractor)), 1);
+    EXPECT_EQ(mlt_properties_get_int(mlt_producer_properties(first), "_clone"), 0);
+    EXPECT_EQ(mlt_properties_get_int(mlt_producer_properties(second), "_clone"), 1);
+    EXPECT_EQ(mlt_properties_get_int(mlt_producer_properties(parent_), "_clones"), 1);
+    EXPECT_NE(clone(0), nullptr);
+
+    mlt_producer_close(first);
+    mlt_producer_close(second);
+    mlt_tractor_close(tractor);
 }
 
 struct Placement

@@ -370,13 +370,18 @@ TEST_P(MP4UtilEncodedTest, FFmpegReadsTheMovieAsEquirectangular)
     EXPECT_EQ(reread.root.GetSubBoxes().back()->GetType(), "moov");
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, MP4UtilEncodedTest,
-                         testing::Values("-c:v libx265 -x265-params log-level=error -tag:v hvc1",
-                                         "-c:v libx265 -x265-params log-level=error -tag:v hvc1 -movflags +faststart",
-                                         "-c:v libx264"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             const char* names[] = {"HevcMoovLast", "HevcFaststart", "H264"};
-                             return std::string(names[info.index]);
-                         });
+const char* const kEncoderOptions[] = {
+    "-c:v libx265 -x265-params log-level=error -tag:v hvc1",
+    "-c:v libx265 -x265-params log-level=error -tag:v hvc1 -movflags +faststart",
+    "-c:v libx264",
+};
+
+std::string EncoderName(const testing::TestParamInfo<const char*>& info)
+{
+    const char* const names[] = {"HevcMoovLast", "HevcFaststart", "H264"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MP4UtilEncodedTest, testing::ValuesIn(kEncoderOptions), EncoderName);
 
 } // namespace

@@ -1,0 +1,181 @@
+/*
+ * mlt_register_all.cpp -- engine start-up: the set-up on the caller's thread, then the
+ * registration on the start-up queue.
+ *
+ * The globals here are written by one thread and read by any: they are atomics, and the wait
+ * for the registration orders everything the registration wrote before what the waiter does.
+ */
+#include "mlt_register_all.h"
+
+#include "GLFactory.h"
+#include "GLProviderApple.h"
+#include "MltContext.h"
+#include "MltEnginePaths.h"
+#include "base/TaskQueue.h"
+#include "base/tarvo_log.h"
+#include "effects/mlt_lumo_register.h"
+#include "internal/TarvoLogForwarder.h"
+#include "mlt_core_register.h"
+#include "mlt_events.h"
+#include "mlt_factory.h"
+#include "mlt_filter.h"
+#include "mlt_log.h"
+#include "platform/mlt_platform_register.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+constexpr const char *kQueueName = "com.mediaeditor.startup";
+
+std::once_flag g_setUpOnce;
+std::once_flag g_scheduleOnce;
+std::atomic<mlt_repository> g_repository{nullptr};
+std::atomic<mlt_filter> g_glslManager{nullptr};
+
+// The registration's progress, for mlt_register_all_wait.
+std::mutex g_progressMutex;
+std::condition_variable g_progressChanged;
+bool g_scheduled = false;
+bool g_registered = false;
+// Set on the thread running the registration, so that a wait from inside it refuses at once.
+thread_local bool t_registering = false;
+
+// The engine's start-up queue: a serial queue that lives as long as the process.
+tarvo::base::TaskQueue &startupQueue()
+{
+    static tarvo::base::TaskQueue *const queue = [] {
+        auto *made = new tarvo::base::TaskQueue(kQueueName); // never freed
+        made->Start();
+        return made;
+    }();
+    return *queue;
+}
+
+void setUp()
+{
+    g_repository.store(mlt_factory_init(nullptr));
+    MltEnginePaths::current().fill(mlt_global_directory());
+    // Made here, on the host's thread, so the GL work of the registration finds it ready; the
+    // host's thread is left without a current context as it came.
+    if (!MltContext::sharedMltContext()->context())
+        mlt_log(nullptr, MLT_LOG_ERROR, "start-up: the shared GL context cannot be made\n");
+    MltContext::clearCurrentContext();
+}
+
+// The GL manager checks what the GL implementation offers; the check needs a context current.
+void initGlsl(mlt_filter manager)
+{
+    if (!manager)
+        return;
+    if (!MltContext::sharedMltContext()->useAsCurrentContext())
+        mlt_log(nullptr, MLT_LOG_WARNING, "start-up: the shared GL context cannot be made current\n");
+    mlt_events_fire(mlt_filter_properties(manager), "init glsl", nullptr);
+    MltContext::clearCurrentContext();
+}
+
+void createGlslManager()
+{
+    mlt_filter manager = mlt_factory_filter(nullptr, "glsl.manager", nullptr);
+    if (!manager)
+        mlt_log(nullptr, MLT_LOG_ERROR, "start-up: the GL manager cannot be made\n");
+    g_glslManager.store(manager);
+    initGlsl(manager);
+}
+
+void installGLProvider()
+{
+    IGLContextProvider **slot = GLFactory::get_instance();
+    if (!*slot)
+        *slot = new GLProviderApple(); // never replaced or freed
+}
+
+// The hardware video decoder registers its class with the decoder factory here; neither is
+// part of this build yet, so decoding takes the FFmpeg software path.
+void registerHardwareDecoderClass()
+{
+    mlt_log(nullptr, MLT_LOG_INFO, "start-up: no hardware video decoder class to register\n");
+}
+
+// Opening and cancelling a movie writer once makes the first export start without the
+// encoder's set-up delay. The movie writer is not part of this build yet.
+int warmUpEncoder()
+{
+    mlt_log(nullptr, MLT_LOG_INFO, "start-up: encoder warm-up skipped, no movie writer\n");
+    return 0;
+}
+
+void markRegistered()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_progressMutex);
+        g_registered = true;
+    }
+    g_progressChanged.notify_all();
+}
+
+int registerBuiltIns()
+{
+    t_registering = true;
+    mlt_repository repository = g_repository.load();
+    mlt_core_register(repository);
+    mlt_lumo_register(repository);
+    mlt_platform_register(repository);
+    createGlslManager();
+    installGLProvider();
+    registerHardwareDecoderClass();
+    tarvo_log_set_callback(mlt::internal::forwardTarvoLog);
+    t_registering = false;
+    markRegistered();
+    startupQueue().RunAsyncTask(warmUpEncoder, 0);
+    return 0;
+}
+
+void scheduleRegistration()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_progressMutex);
+        g_scheduled = true;
+    }
+    if (!startupQueue().RunAsyncTask(registerBuiltIns, 0)) {
+        // Waiters must not hang on a registration that never runs: run it here instead.
+        mlt_log(nullptr, MLT_LOG_ERROR, "start-up: the start-up queue refused the registration\n");
+        registerBuiltIns();
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int mlt_register_all(void)
+{
+    std::call_once(g_setUpOnce, setUp);
+    std::call_once(g_scheduleOnce, scheduleRegistration);
+    return 1;
+}
+
+int mlt_register_all_wait(void)
+{
+    if (t_registering)
+        return -1;
+    std::unique_lock<std::mutex> lock(g_progressMutex);
+    if (!g_scheduled)
+        return -1;
+    g_progressChanged.wait(lock, [] { return g_registered; });
+    return 0;
+}
+
+mlt_repository mlt_global_repository(void)
+{
+    return g_repository.load();
+}
+
+mlt_filter mlt_glsl_manager(void)
+{
+    return g_glslManager.load();
+}
+
+} // extern "C"
