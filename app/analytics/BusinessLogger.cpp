@@ -24,3 +24,9 @@ void BusinessLogger::record(const BusinessLogInfo &info)
     QMutexLocker locker(&m_mutex);
     m_streams[info.streamId()].append(info);
 }
+
+QList<BusinessLogInfo> BusinessLogger::events(const QString &streamId) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_streams.value(streamId);
+}

@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include <atomic>
+
 class QApplication;
+class QQmlApplicationEngine;
 class UIKeepAliveEventFilter;
 
 // The program's side of the performance monitor.
@@ -18,8 +21,18 @@ public:
     // Requests the monitor's remote configuration; false when the request cannot be made.
     bool startPerfMonitor();
 
+    // Makes the keep-alive filter's test switches reachable from QML as "keepAliveEventFilter".
+    void registerkeepAliveQMLContext(QQmlApplicationEngine *engine);
+
+    // The monitor's probe of the preview consumer reports a frozen render while this is set.
+    void setSimulateRenderFreezed(bool freezed);
+    bool isSimulateRenderFreezed() const;
+
 private:
     PerfMonitorManager() = default;
 
     UIKeepAliveEventFilter *m_keepAliveEventFilter = nullptr;
+    std::atomic<bool> m_simulateRenderFreezed{false};
 };
+
+void perfMonitorSetSimulateRenderFreezed(bool freezed);

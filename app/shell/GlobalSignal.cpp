@@ -1,7 +1,11 @@
 #include "GlobalSignal.h"
 
+#include <mutex>
+
 GlobalSignal *GlobalSignal::getInstance()
 {
-    static GlobalSignal *instance = new GlobalSignal();
+    static std::once_flag once;
+    static GlobalSignal *instance = nullptr;
+    std::call_once(once, [] { instance = new GlobalSignal(); });
     return instance;
 }

@@ -1,8 +1,15 @@
 #include "MetaRegister.h"
 
+#include "ActionableItemName.h"
+#include "CrashTrackHelper.h"
+#include "DurationFormatter.h"
+#include "GlobalSignal.h"
+#include "PerfMonitorManager.h"
 #include "StartupEventGuard.h"
 #include "StartupState.h"
 #include "StreamLogger.h"
+#include "SysInfo.h"
+#include "VideoStutterDetectorManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 
 using pc_editor::WarnLogger;
 
@@ -34,6 +42,21 @@ void logPopupManagerForensics(QQmlApplicationEngine &engine, const QString &erro
     } else {
         WarnLogger() << "QFile open test: FAILED! Error:" << file.errorString();
     }
+}
+
+void registerContextProperty(QQmlApplicationEngine &engine, const char *name, QObject *object)
+{
+    engine.rootContext()->setContextProperty(QString::fromLatin1(name), object);
+}
+
+// The singletons QML reaches by name, in the order the registration sets them.
+void registerSingletons(QQmlApplicationEngine &engine)
+{
+    registerContextProperty(engine, "sysInfo", SysInfo::getInstance());
+    registerContextProperty(engine, "DurationFormatter", pc_editor::DurationFormatter::getInstance());
+    registerContextProperty(engine, "globalSignal", GlobalSignal::getInstance());
+    registerContextProperty(engine, "actionableItemName", ActionableItemName::instance());
+    registerContextProperty(engine, "crashTrackHelper", pc_editor::CrashTrackHelper::getInstance());
 }
 
 void createPopupManager(QQmlApplicationEngine &engine, QApplication &app)
@@ -62,8 +85,13 @@ void metaRegister()
         pc_editor::ErrorLogger() << "[Startup] appEngine is nullptr";
         return;
     }
-    // The view models, image providers and singleton context properties register here as their
-    // subsystems are built; the popup manager is what the main window needs from the start.
-    createPopupManager(*startup::engine, *startup::application);
+    // The view models, image providers and singleton context properties of the other
+    // subsystems register here, in their places among these, as those subsystems are built.
+    QQmlApplicationEngine &engine = *startup::engine;
+    registerContextProperty(engine, "videoStutterDetector", VideoStutterDetectorManager::getInstance());
+    qmlRegisterType<ActionableItemName>("ActionableItemName", 1, 0, "ActionableItemName");
+    registerSingletons(engine);
+    PerfMonitorManager::instance()->registerkeepAliveQMLContext(&engine);
+    createPopupManager(engine, *startup::application);
     pc_editor::DebugLogger() << "[Startup] 自定义注册结束";
 }

@@ -12,14 +12,17 @@
 #include "InitialItem.h"
 #include "ItemPosManager.h"
 #include "LocationManager.h"
+#include "MacTools.h"
 #include "NimboDB.h"
 #include "NimboSetting.h"
 #include "PerfMonitorManager.h"
 #include "PerformanceMonitor.h"
 #include "QsgRenderCheck.h"
 #include "StartupEventGuard.h"
+#include "StartupHandlers.h"
 #include "StartupState.h"
 #include "StreamLogger.h"
+#include "TerminateRequestHandler.h"
 
 #include "mlt_log.h"
 
@@ -182,9 +185,12 @@ void configureProject()
     StartupEventGuard guard(BusinessLog::Events::CONFIGURE_PROJECT);
     // The interface language is set up here once the translation handler exists.
     NimboDB::getInstance()->open();
-    // The quit, restart and window-readiness handlers are connected to the signal bus, the
-    // application and the QML engine here once they exist; until then closing the last window
-    // ends the event loop and purge() runs.
+    connectStartupHandlers();
+    // Both report into the bus, so they start once its handlers are connected.
+    MacTools::getInstance();
+    TerminateRequestHandler::getInstance();
+    // The window-readiness handlers are connected to the application and the QML engine here
+    // once they exist; until then closing the last window ends the event loop and purge() runs.
 }
 
 int registerEngineServices(const QString &performanceSettings, const std::function<void()> &registerDeflickerStep)

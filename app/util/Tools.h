@@ -18,6 +18,12 @@ public:
     // The longest prefix of name's UTF-8 bytes that fits the kernel's limit.
     static QByteArray threadNameBytes(const QString &name);
 
+    // A quick content key of a media file: the MD5, in lower-case hexadecimal, of up to three
+    // 1024-byte samples (the start, from size/2 - 1 when the file is longer than 2048 bytes,
+    // and from size - 1025 when it is longer than 3072). Empty when the file does not exist or
+    // cannot be read.
+    static QString calFileMD5Segmental(const QString &path);
+
 private:
     Tools() = default;
 };

@@ -19,6 +19,7 @@
 #include "mlt_profile.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -463,7 +464,10 @@ int mlt_consumer_start(mlt_consumer self)
                                                      mlt_properties_get_int(properties, "frame_rate_den")));
     takeRealTimeMode(self, state);
     state->image_format.store(imageFormatNamed(mlt_properties_get(properties, "mlt_image_format")));
-    return self->start ? self->start(self) : 0;
+    const int result = self->start ? self->start(self) : 0;
+    if (result != 0)
+        unblockProfileListener(state); // nothing runs that would report the end
+    return result;
 }
 
 int mlt_consumer_is_stopped(mlt_consumer self)

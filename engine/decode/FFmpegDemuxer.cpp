@@ -2,7 +2,6 @@
 
 #include "FFmpegInfos.h"
 #include "FFmpegLog.h"
-#include "InputUrl.h"
 #include "MetaDataTag.h"
 
 #include <algorithm>
@@ -62,7 +61,7 @@ int FFmpegDemuxer::open(const std::string& path)
         FFMPEG_LOG_ERROR(missing_protocol_message(url.networkProtocol()));
         return -2;
     }
-    if (getFmtCtx(path_) < 0)
+    if (getFmtCtx(url) < 0)
         return -2;
     return finishOpen();
 }
@@ -88,14 +87,14 @@ int FFmpegDemuxer::open(AVIOContext* io)
     return finishOpen();
 }
 
-int FFmpegDemuxer::getFmtCtx(const std::string& path)
+int FFmpegDemuxer::getFmtCtx(const InputUrl& url)
 {
-    AVDictionary* options = InputUrl(path).openOptions();
+    AVDictionary* options = url.openOptions();
     AVFormatContext* ctx = nullptr;
-    int ret = avformat_open_input(&ctx, path.c_str(), nullptr, &options);
+    int ret = avformat_open_input(&ctx, url.text().c_str(), nullptr, &options);
     av_dict_free(&options);
     if (ret < 0) {
-        FFMPEG_LOG_ERROR_CODE("avformat_open_input failed to open video device " + path, ret);
+        FFMPEG_LOG_ERROR_CODE("avformat_open_input failed to open video device " + url.text(), ret);
         return ret;
     }
     fmtCtx_.reset(ctx);

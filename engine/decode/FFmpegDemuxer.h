@@ -4,6 +4,7 @@
 #define ENGINE_DECODE_FFMPEG_DEMUXER_H
 
 #include "FFmpegDeleters.h"
+#include "InputUrl.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,7 +70,7 @@ public:
 
 private:
     void reset(std::string path);
-    int getFmtCtx(const std::string& path);
+    int getFmtCtx(const InputUrl& url);
     int finishOpen();
     int detectStreamInfo();
     AVStream* streamOfKind(const std::vector<int>& idxs, int bestIdx, int idx) const;

@@ -92,8 +92,9 @@ mlt_audio_format audioFormatNamed(const char *name)
 mlt_image_format renderFormat(mlt_consumer consumer)
 {
     mlt_properties properties = bagOf(consumer);
-    if (mlt_properties_get_int(properties, "preview_off") && mlt_properties_get_int(properties, "preview_format"))
-        return static_cast<mlt_image_format>(mlt_properties_get_int(properties, "preview_format"));
+    const int preview = mlt_properties_get_int(properties, "preview_format");
+    if (mlt_properties_get_int(properties, "preview_off") && preview > 0 && preview < mlt_image_invalid)
+        return static_cast<mlt_image_format>(preview);
     return static_cast<mlt_image_format>(consumerPrivate(consumer)->image_format.load());
 }
 
@@ -296,36 +297,27 @@ struct ReadAheadRun
     int audio_steps;
 };
 
-// Produces one frame while holding the frame-production lock. Returns true when the frame
-// was the last of the producer's window and playback should pause there.
-bool produceFrame(ReadAheadRun &run, bool seeked, int depth)
+// A frame made after a seek, while paused or at speed 0 plays no sound.
+void muteIfStill(mlt_frame frame, bool seeked, bool paused)
 {
-    mlt_consumer consumer = run.consumer;
-    ConsumerPrivate *state = run.state;
-    mlt_properties properties = bagOf(consumer);
-    MutexHolder production(state->frame_lock);
-    const bool paused = state->paused.load() != 0;
-    if (!state->running.load() || state->stopping.load() || (paused && !seeked))
-        return false;
-    mlt_frame frame = mlt_consumer_get_frame(consumer);
-    if (!frame)
-        return false;
     mlt_properties frameBag = mlt_frame_properties(frame);
-    if (seeked || paused || mlt_properties_get_int(frameBag, "_speed") == 0) {
-        mlt_properties_set_int(frameBag, "test_audio", 1);
-        if (seeked)
-            mlt_properties_set_int(frameBag, "seeking", 1);
-    }
+    if (!seeked && !paused && mlt_properties_get_int(frameBag, "_speed") != 0)
+        return;
+    mlt_properties_set_int(frameBag, "test_audio", 1);
+    if (seeked)
+        mlt_properties_set_int(frameBag, "seeking", 1);
+}
 
-    const mlt_position position = mlt_frame_get_position(frame);
-    const bool atEnd = run.producer && position >= windowEnd(run.producer);
-    const bool forced = state->real_time.load() == -1 || atEnd || mlt_properties_get_int(properties, "purging");
+// Renders the frame's picture unless the pacer lets it go unrendered.
+void renderPaced(ReadAheadRun &run, mlt_frame frame, bool forced, int hints)
+{
+    mlt_properties properties = bagOf(run.consumer);
     switch (run.pacer.choose(forced)) {
     case ReadAheadPacer::Choice::kRender:
         if (!run.settings.video_off)
-            renderImage(consumer, frame, run.settings.image_format, run.settings.width, run.settings.height,
-                        renderHints(run.settings.preview, seeked, depth));
-        mlt_properties_set_int(frameBag, "rendered", 1);
+            renderImage(run.consumer, frame, run.settings.image_format, run.settings.width, run.settings.height,
+                        hints);
+        mlt_properties_set_int(mlt_frame_properties(frame), "rendered", 1);
         break;
     case ReadAheadPacer::Choice::kSkipPastDropMax:
         mlt_log(properties, MLT_LOG_VERBOSE, "too many frames dropped - forcing next frame\n");
@@ -333,16 +325,42 @@ bool produceFrame(ReadAheadRun &run, bool seeked, int depth)
     case ReadAheadPacer::Choice::kSkip:
         break;
     }
+}
 
+// Every produced frame gets its sound, rendered or not, so that sound has no gaps.
+void renderPassAudio(ReadAheadRun &run, mlt_frame frame)
+{
+    mlt_properties properties = bagOf(run.consumer);
     const int frequency = mlt_properties_get_int(properties, "frequency");
     renderAudio(frame, run.settings.audio_format, frequency, mlt_properties_get_int(properties, "channels"),
-                mlt_sample_calculator(frequency, run.audio_steps, mlt_profile_fps(profileOf(consumer))));
+                mlt_sample_calculator(frequency, run.audio_steps, mlt_profile_fps(profileOf(run.consumer))));
+    ++run.audio_steps;
+}
+
+// Produces one frame while holding the frame-production lock. Returns true when the frame
+// was the last of the producer's window and playback should pause there.
+bool produceFrame(ReadAheadRun &run, bool seeked, int depth)
+{
+    ConsumerPrivate *state = run.state;
+    MutexHolder production(state->frame_lock);
+    const bool paused = state->paused.load() != 0;
+    if (!state->running.load() || state->stopping.load() || (paused && !seeked))
+        return false;
+    mlt_frame frame = mlt_consumer_get_frame(run.consumer);
+    if (!frame)
+        return false;
+    muteIfStill(frame, seeked, paused);
+    const mlt_position position = mlt_frame_get_position(frame);
+    const bool atEnd = run.producer && position >= windowEnd(run.producer);
+    const bool forced = state->real_time.load() == -1 || atEnd ||
+                        mlt_properties_get_int(bagOf(run.consumer), "purging");
+    renderPaced(run, frame, forced, renderHints(run.settings.preview, seeked, depth));
+    renderPassAudio(run, frame);
     const bool endOfWindow = atEnd && mlt_properties_get_int(mlt_producer_properties(run.producer), "eof") == 0;
     if (endOfWindow)
-        mlt_properties_set_int(frameBag, "eof", 1);
-    queueProducedFrame(consumer, state, frame);
+        mlt_properties_set_int(mlt_frame_properties(frame), "eof", 1);
+    queueProducedFrame(run.consumer, state, frame);
     run.pacer.queued(position, depth);
-    ++run.audio_steps;
     return endOfWindow;
 }
 

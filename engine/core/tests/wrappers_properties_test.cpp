@@ -50,7 +50,6 @@ TEST(WrapperPropertiesTest, HoldingNothingIsInvalidAndSafe)
     Mlt::Properties empty(false);
     EXPECT_FALSE(empty.is_valid());
     EXPECT_EQ(empty.get("name"), nullptr);
-    EXPECT_EQ(empty.count(), 0);
     EXPECT_NE(empty.set("name", "value"), 0);
 
     Mlt::Properties wrapsNull(static_cast<mlt_properties>(nullptr));

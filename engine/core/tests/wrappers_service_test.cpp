@@ -43,8 +43,6 @@ protected:
         WrapperTest::TearDown();
     }
 
-    mlt_producer newProducer() { return mlt_factory_producer(profile_->get_profile(), "wrap_producer", "clip"); }
-
     std::unique_ptr<Mlt::Profile> profile_;
 };
 
@@ -53,14 +51,14 @@ protected:
 struct WrapperKind
 {
     const char *name;
-    std::function<void *(WrapperServiceTest &)> make; // the object; its bag is what we count
+    std::function<void *(mlt_profile)> make; // the object; its bag is what we count
     std::function<std::unique_ptr<Mlt::Properties>(void *)> wrap;
     std::function<std::unique_ptr<Mlt::Properties>(Mlt::Properties &)> copy;
     int copy_parts;
 };
 
 template <typename Wrapper, typename Raw>
-WrapperKind kindOf(const char *name, std::function<void *(WrapperServiceTest &)> make, int copy_parts)
+WrapperKind kindOf(const char *name, std::function<void *(mlt_profile)> make, int copy_parts)
 {
     return {name, std::move(make),
             [](void *object) { return std::make_unique<Wrapper>(static_cast<Raw>(object)); },
@@ -71,8 +69,7 @@ WrapperKind kindOf(const char *name, std::function<void *(WrapperServiceTest &)>
 std::vector<WrapperKind> wrapperKinds()
 {
     auto factory = [](mlt_service_type kind, const char *id) {
-        return [kind, id](WrapperServiceTest &test) -> void * {
-            mlt_profile profile = test.profile_->get_profile();
+        return [kind, id](mlt_profile profile) -> void * {
             switch (kind) {
             case mlt_service_filter_type:
                 return mlt_factory_filter(profile, id, nullptr);
@@ -92,9 +89,9 @@ std::vector<WrapperKind> wrapperKinds()
         kindOf<Mlt::Transition, mlt_transition>("Transition", factory(mlt_service_transition_type, "wrap_transition"),
                                                 2),
         kindOf<Mlt::Consumer, mlt_consumer>("Consumer", factory(mlt_service_consumer_type, "wrap_consumer"), 2),
-        kindOf<Mlt::Tractor, mlt_tractor>("Tractor", [](WrapperServiceTest &) -> void * { return mlt_tractor_new(); },
+        kindOf<Mlt::Tractor, mlt_tractor>("Tractor", [](mlt_profile) -> void * { return mlt_tractor_new(); },
                                           3),
-        kindOf<Mlt::Frame, mlt_frame>("Frame", [](WrapperServiceTest &) -> void * { return mlt_frame_init(nullptr); },
+        kindOf<Mlt::Frame, mlt_frame>("Frame", [](mlt_profile) -> void * { return mlt_frame_init(nullptr); },
                                       1),
     };
 }
@@ -103,7 +100,7 @@ TEST_F(WrapperServiceTest, WrappingAddsOneReferenceCopiesOnePerPartAndDestructio
 {
     for (const WrapperKind &kind : wrapperKinds()) {
         SCOPED_TRACE(kind.name);
-        void *object = kind.make(*this);
+        void *object = kind.make(profile_->get_profile());
         ASSERT_NE(object, nullptr);
         ASSERT_EQ(refs(object), 1);
         {
@@ -164,13 +161,11 @@ TEST_F(WrapperServiceTest, ConversionsWrapOnlyServicesOfTheirType)
     Mlt::Service playlistService(mlt_playlist_service(playlist));
     mlt_playlist_close(playlist);
 
-    Mlt::Service asService[] = {Mlt::Service(filter), Mlt::Service(transition), Mlt::Service(consumer),
-                                Mlt::Service(producer), Mlt::Service(tractor)};
-    Mlt::Service &filterService = asService[0];
-    Mlt::Service &transitionService = asService[1];
-    Mlt::Service &consumerService = asService[2];
-    Mlt::Service &producerService = asService[3];
-    Mlt::Service &tractorService = asService[4];
+    Mlt::Service filterService(filter);
+    Mlt::Service transitionService(transition);
+    Mlt::Service consumerService(consumer);
+    Mlt::Service producerService(producer);
+    Mlt::Service tractorService(tractor);
 
     EXPECT_FALSE(Mlt::Producer(filterService).is_valid());
     EXPECT_TRUE(Mlt::Producer(producerService).is_valid());
@@ -341,8 +336,14 @@ TEST_F(WrapperServiceTest, TractorFromIdWrapsATractorOrPutsTheProducerOnTrackZer
     std::unique_ptr<Mlt::Producer> track(carrying.track(0));
     ASSERT_NE(track, nullptr);
     EXPECT_STREQ(track->get("resource"), "clip");
-    // Only the tractor's track (and the wrapper just made) hold the producer.
-    EXPECT_EQ(track->ref_count(), 2);
+    // The temporary producer wrapper let go: the producer carries what the tractor holds on a
+    // track, plus the track wrapper just made.
+    Mlt::Tractor manual;
+    {
+        Mlt::Producer clip(*profile_, "wrap_producer", "clip");
+        manual.set_track(clip, 0);
+    }
+    EXPECT_EQ(track->ref_count(), refs(mlt_tractor_get_track(manual.get_tractor(), 0)) + 1);
     EXPECT_EQ(carrying.get("mlt_service"), std::string("tractor"));
 
     Mlt::Tractor nothing(*profile_, "no_such_producer", "clip");

@@ -74,7 +74,7 @@ void WrapperTest::SetUp()
     mlt_repository_register(repository, mlt_service_consumer_type, "null", consumer_null_init);
     mlt_repository_register(repository, mlt_service_consumer_type, "wrap_consumer", makeConsumer);
     mlt_environment_set("MLT_PRODUCER", "wrap_producer");
-    mlt_environment_set("MLT_CONSUMER", "null");
+    mlt_environment_set("MLT_CONSUMER", "wrap_consumer");
     for (const char *event : kDoneEvents)
         mlt_events_listen(mlt_factory_event_object(), this, event, reinterpret_cast<mlt_listener>(onCreated));
 }

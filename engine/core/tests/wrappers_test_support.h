@@ -23,7 +23,7 @@ struct Request
 // Registered services: producers "wrap_producer" (resource = argument) and "wrap_tractor"
 // (a tractor), filters "wrap_filter" and "lumo.blur", transition "wrap_transition", consumers
 // "null" and "wrap_consumer". Every service keeps its argument under "test.argument".
-// "MLT_PRODUCER" is "wrap_producer" and "MLT_CONSUMER" is "null".
+// "MLT_PRODUCER" is "wrap_producer" and "MLT_CONSUMER" is "wrap_consumer".
 class WrapperTest : public testing::Test
 {
 protected:

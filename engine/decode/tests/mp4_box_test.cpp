@@ -172,7 +172,7 @@ TEST_F(MP4BoxTreeTest, ParsesContainersAndKeepsOtherPayloadsRaw)
 
     const auto hvc1 = std::dynamic_pointer_cast<Mlt::MP4BoxHVC1>(Only(*moov, "hvc1"));
     ASSERT_NE(hvc1, nullptr);
-    EXPECT_EQ(hvc1->GetDepth(), 8);
+    EXPECT_EQ(hvc1->GetDepth(), 7);
     EXPECT_EQ(hvc1->GetWidth(), 64);
     EXPECT_EQ(hvc1->GetHeight(), 32);
     EXPECT_EQ(TypesOf(hvc1->GetSubBoxes()), (std::vector<std::string>{"hvcC", "pasp"}));

@@ -67,8 +67,9 @@ class MP4UtilTest : public testing::Test
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("mp4_util_test_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::temp_directory_path() / ("mp4_util_test_" + std::to_string(getpid()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "movie.mp4").string();
@@ -170,7 +171,7 @@ TEST_F(MP4UtilTest, NewMoovGoesInPlaceOnlyWhenItEndsTheFile)
             Bytes expected = c.file;
             std::memcpy(expected.data() + c.moovStart + 4, "free", 4);
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), after.begin()));
-            EXPECT_EQ(TypeAt(after, c.moovStart), "free");
+            EXPECT_EQ(TypeAt(after, c.moovStart + 4), "free");
             EXPECT_EQ(Read32(after, c.moovStart), c.moov.size());
         }
         ExpectSphericalBoxes(*top.back(), 1, c.hevcEntries);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+// The identity of a media file: where it is and what its content was when it was recorded, so
+// that a moved or replaced file can be recognised.
+class TrackingFileInfo
+{
+public:
+    TrackingFileInfo() = default;
+    TrackingFileInfo(const QString &path, qint64 fileSize, qint64 duration, int fileType, const QString &checksum);
+
+    QString path() const;
+    qint64 fileSize() const;
+    qint64 duration() const;
+    int fileType() const;
+    QString checksum() const;
+
+    // Without a path, a size or a checksum there is nothing to recognise the file by.
+    bool isValid() const;
+
+private:
+    QString m_path;
+    qint64 m_fileSize = 0;
+    qint64 m_duration = 0;
+    int m_fileType = 0;
+    QString m_checksum;
+};
+
+Q_DECLARE_METATYPE(TrackingFileInfo)
