@@ -31,6 +31,9 @@ struct mlt_event_struct
     // freed when this reaches 0, so a listener that disconnects itself or whose handle is
     // closed while it runs does not free the record under the running call.
     std::atomic<int> holds;
+    // Releases service with the record, for services the record owns (the condition pair of
+    // a wait): a fire still inside the listener keeps both alive until it returns.
+    mlt_destructor service_destructor;
 };
 
 namespace {
@@ -72,8 +75,11 @@ bool isLive(mlt_event event)
 
 void releaseHold(mlt_event event)
 {
-    if (event->holds.fetch_sub(1) == 1)
+    if (event->holds.fetch_sub(1) == 1) {
+        if (event->service_destructor)
+            event->service_destructor(event->service);
         delete event;
+    }
 }
 
 // Takes a hold on the record in a slot while the list's lock keeps it from being replaced.
@@ -180,6 +186,14 @@ void conditionListener(mlt_properties, ConditionPair *pair)
     pair->signalled = true;
     pthread_cond_signal(&pair->cond);
     pthread_mutex_unlock(&pair->mutex);
+}
+
+void destroyPair(void *data)
+{
+    auto pair = static_cast<ConditionPair *>(data);
+    pthread_mutex_destroy(&pair->mutex);
+    pthread_cond_destroy(&pair->cond);
+    std::free(pair);
 }
 
 ConditionPair *pairOf(mlt_event event)
@@ -318,10 +332,10 @@ mlt_event mlt_events_setup_wait_for(mlt_properties self, const char *id)
     mlt_event event = mlt_events_listen(self, pair, id, reinterpret_cast<mlt_listener>(conditionListener));
     if (!event) {
         pthread_mutex_unlock(&pair->mutex);
-        pthread_mutex_destroy(&pair->mutex);
-        pthread_cond_destroy(&pair->cond);
-        std::free(pair);
+        destroyPair(pair);
+        return nullptr;
     }
+    event->service_destructor = destroyPair;
     return event;
 }
 
@@ -355,11 +369,9 @@ void mlt_events_close_wait_for(mlt_properties self, mlt_event event)
     ConditionPair *pair = pairOf(event);
     if (!self || !pair)
         return;
-    mlt_events_disconnect(self, pair);
+    // The pair goes with the record: a fire already waiting for the mutex still finds it.
     pthread_mutex_unlock(&pair->mutex);
-    pthread_mutex_destroy(&pair->mutex);
-    pthread_cond_destroy(&pair->cond);
-    std::free(pair);
+    mlt_events_disconnect(self, pair);
 }
 
 void mlt_event_inc_ref(mlt_event self)

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,25 @@ TEST_F(Events, WaitForReturnsOnceTheEventFires)
     mlt_events_close_wait_for(object, waiter);
     firing.join();
     EXPECT_EQ(fire(), 0) << "the waiting listener is gone";
+}
+
+TEST_F(Events, ClosingAWaitWhileAFireIsInsideItsListener)
+{
+    // The fire reaches the wait's listener while the waiter still holds the pair's mutex;
+    // closing the wait then must not free the mutex under the blocked fire.
+    for (int round = 0; round < 20; ++round) {
+        std::promise<void> entered;
+        Listener first = listener("first");
+        first.onCall = [&](Listener &) { entered.set_value(); };
+        listen(first);
+        mlt_event waiter = mlt_events_setup_wait_for(object, "ping");
+        ASSERT_NE(waiter, nullptr);
+        std::thread firing([this] { fire(); });
+        entered.get_future().wait();
+        mlt_events_close_wait_for(object, waiter);
+        firing.join();
+        mlt_events_disconnect(object, &first);
+    }
 }
 
 TEST_F(Events, TimedWaitReportsTheTimeout)
