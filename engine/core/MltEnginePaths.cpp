@@ -5,11 +5,8 @@
 #include "base/PlatformUtils.h"
 #include "mlt_factory.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -45,14 +42,6 @@ std::string bundleIn(const std::string &resources)
     return fs::is_directory(bundle, error) ? bundle.string() : std::string();
 }
 
-std::string homeFolder()
-{
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return home;
-    const passwd *user = getpwuid(getuid());
-    return user && user->pw_dir ? user->pw_dir : std::string();
-}
-
 // A leading "~" stands for the home folder.
 std::string expandTilde(const std::string &path, const std::string &home)
 {
@@ -79,7 +68,7 @@ MltEnginePaths MltEnginePaths::current()
     paths.resources = resourcesFolder();
     if (const char *bundle = mediaEditorBundlePath())
         paths.bundle = bundle;
-    paths.home = homeFolder();
+    paths.home = tarvo::HomeFolder();
     paths.documents = expandTilde(tarvo::DocumentsFolder(), paths.home);
     return paths;
 }

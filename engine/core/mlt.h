@@ -40,5 +40,8 @@
 #include "mlt_timesegment.h"
 #include "mlt_timeremapping.h"
 #include "SoundTouchContext.h"
+#include "mlt_core_register.h"
+#include "mlt_register_all.h"
+#include "mlt_platform_api.h"
 
 #endif

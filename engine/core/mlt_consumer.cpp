@@ -154,6 +154,8 @@ void copyProfileValues(mlt_profile target, mlt_profile source)
 
 void loadNamedProfile(mlt_consumer self, mlt_profile profile, const char *name)
 {
+    if (!name)
+        return; // clearing the name keeps the profile
     mlt_profile loaded = mlt_profile_init(name);
     if (!loaded)
         return;
@@ -528,8 +530,13 @@ void mlt_consumer_purge(mlt_consumer self)
     ConsumerPrivate *state = consumerPrivate(self);
     if (!state)
         return;
+    mlt_frame put = nullptr;
+    {
+        MutexHolder hold(state->put_lock);
+        put = state->put;
+    }
     mlt_log(bagOf(self), MLT_LOG_DEBUG, "mlt_consumer_purge self(%p), priv->put(%p)\n", static_cast<void *>(self),
-            static_cast<void *>(state->put));
+            static_cast<void *>(put));
     emptyPutSlot(state);
     // Only the threaded modes start threads, so started implies a real-time mode.
     const bool started = state->started.load() != 0;

@@ -1,5 +1,6 @@
-// The core's service table. The core audio filters and the "mix" transition of the effect layer
-// join it, between the "null" consumer and the loader, once their init functions exist.
+// The core's service table. The audio filters of the effect layer join it between the "null"
+// consumer and the producers, and its "mix" transition at the end, once their init functions
+// exist.
 
 #include "mlt_core_register.h"
 

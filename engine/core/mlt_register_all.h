@@ -14,8 +14,8 @@
  * the same kind and id replaces an earlier one, so a host must not reuse a built-in id.
  *
  * Nothing of this is torn down by the engine. A host that closes the factory
- * (mlt_factory_close) ends the engine for good: the repository and the GL manager returned
- * here go with it.
+ * (mlt_factory_close) ends the engine for good: the repository returned here and the GL
+ * manager's texture pool go with it, and a later mlt_register_all does not start it again.
  */
 #ifndef MLT_REGISTER_ALL_H
 #define MLT_REGISTER_ALL_H

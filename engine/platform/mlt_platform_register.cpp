@@ -3,21 +3,14 @@
 
 #include "mlt_platform_register.h"
 
-#include "mlt_repository.h"
+#include "internal/ServiceTable.h"
 
 #include <array>
 
 namespace {
 
-struct platform_service
-{
-    mlt_service_type kind;
-    const char *id;
-    mlt_service_creator init;
-};
-
 // In registration order: producers, then consumers, then filters.
-constexpr std::array<platform_service, 0> kPlatformServices{};
+constexpr std::array<mlt::internal::ServiceEntry, 0> kPlatformServices{};
 
 } // namespace
 
@@ -25,8 +18,7 @@ extern "C" {
 
 void mlt_platform_register(mlt_repository repository)
 {
-    for (const platform_service &service : kPlatformServices)
-        mlt_repository_register(repository, service.kind, service.id, service.init);
+    mlt::internal::registerServices(repository, kPlatformServices);
 }
 
 } // extern "C"

@@ -103,16 +103,20 @@ timespec* pthread_getabstime(timespec* out, const timespec* relative)
 
 namespace tarvo {
 
+std::string HomeFolder()
+{
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return home;
+    const passwd *user = getpwuid(getuid());
+    return user && user->pw_dir ? user->pw_dir : std::string();
+}
+
 std::string DocumentsFolder()
 {
     if (const char *documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents)
         return documents;
-    const char *home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd *user = getpwuid(getuid());
-        home = user ? user->pw_dir : "/tmp";
-    }
-    return std::string(home) + "/Documents";
+    const std::string home = HomeFolder();
+    return (home.empty() ? std::string("/tmp") : home) + "/Documents";
 }
 
 } // namespace tarvo

@@ -19,6 +19,9 @@ void* GetCurrentThreadId();
 // clock in nanoseconds: unique within and across runs, not an RFC 4122 UUID.
 std::string GenUUID();
 
+// The user's home folder: $HOME, else the password database's entry; empty when neither.
+std::string HomeFolder();
+
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else Documents in the home folder.
 std::string DocumentsFolder();
 

@@ -731,6 +731,7 @@ void stopDelivery(mlt_consumer consumer)
     ConsumerPrivate *state = consumerPrivate(consumer);
     if (!state)
         return;
+    MutexHolder stopping(state->stop_lock);
     int started = 1;
     if (!state->started.compare_exchange_strong(started, 0)) {
         // Synchronous mode, nothing started, or another caller is stopping the threads.

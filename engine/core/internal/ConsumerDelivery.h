@@ -12,7 +12,8 @@
 namespace mlt::internal {
 
 // Stops and joins whatever delivery threads run (once, however many callers stop at the same
-// time), closes the queued frames and the queue; in synchronous mode only clears running.
+// time; the others return once the threads are gone), closes the queued frames and the queue;
+// in synchronous mode only clears running.
 void stopDelivery(mlt_consumer consumer);
 
 } // namespace mlt::internal

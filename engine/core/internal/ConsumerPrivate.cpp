@@ -29,6 +29,7 @@ ConsumerPrivate::ConsumerPrivate()
     pthread_mutexattr_init(&recursive);
     pthread_mutexattr_settype(&recursive, PTHREAD_MUTEX_RECURSIVE);
     pthread_mutex_init(&pause_lock, &recursive);
+    pthread_mutex_init(&stop_lock, &recursive);
     pthread_mutexattr_destroy(&recursive);
     pthread_mutex_init(&frame_lock, nullptr);
     pthread_cond_init(&frame_cond, nullptr);
@@ -57,6 +58,7 @@ ConsumerPrivate::~ConsumerPrivate()
     pthread_mutex_destroy(&put_lock);
     pthread_cond_destroy(&frame_cond);
     pthread_mutex_destroy(&frame_lock);
+    pthread_mutex_destroy(&stop_lock);
     pthread_mutex_destroy(&pause_lock);
     pthread_mutex_destroy(&seek_lock);
     pthread_cond_destroy(&queue_cond);

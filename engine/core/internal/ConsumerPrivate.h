@@ -73,6 +73,10 @@ struct ConsumerPrivate
     // while it is held.
     pthread_mutex_t pause_lock;
 
+    // Held while the delivery threads are stopped and joined, so that a second stopper waits
+    // until they are gone instead of going on beside them; recursive like the pause lock.
+    pthread_mutex_t stop_lock;
+
     pthread_mutex_t frame_lock;
     pthread_cond_t frame_cond;
 

@@ -328,12 +328,14 @@ TEST_F(DramaTest, WithoutTheEffectServicesTheDramaBuildsAndPlaysWithoutTransitio
     Append(kAudio, 0, 7, 60000);
     EXPECT_TRUE(planted(subTractor(drama_, kVideo)).empty());
     EXPECT_TRUE(planted(subTractor(drama_, kAudio)).empty());
-    // Nothing composites or mixes: the topmost picture and sound win, so the mask shows and the
-    // video's sound lies above the background audio.
-    ExpectShots({{0, {8, 0, 1}}, {30000, {1, 30000, 1}}});
+    // Nothing composites or mixes: the topmost picture and sound win, so the mask covers the
+    // main video until it ends, and the video's sound lies above the background audio.
+    ExpectShots({{0, {8, 0, 8}}, {30000, {1, 30000, 1}}});
     EXPECT_EQ(mlt_drama_set_audio_fadein(drama_, 1), -1);
     EXPECT_EQ(mlt_drama_audio_fadein(drama_), 0);
-    EXPECT_EQ(mlt_drama_plant_mask_transition(drama_, stamp::transition(stamp::makeBlend())), -1);
+    mlt_transition mask = stamp::transition(stamp::makeBlend());
+    EXPECT_EQ(mlt_drama_plant_mask_transition(drama_, mask), -1);
+    mlt_transition_close(mask);
 }
 
 TEST_F(DramaTest, TheDramaAndEverythingItMadeGoWithItsLastReference)
@@ -419,12 +421,13 @@ TEST_F(DramaTest, HiddenSubTractorsAndTracksDropOutOfTheFrames)
     Append(kVideo, 0, 1, 60000);
     Append(kVideo, 1, 8, 60000);
     Append(kAudio, 0, 7, 60000);
-    ExpectShots({{0, {18, 0, 8}}});
+    // The mask's picture blends over the main video and the sound of all three adds up.
+    ExpectShots({{0, {18, 0, 16}}});
     ASSERT_EQ(mlt_drama_track_set_invisibility(drama_, kVideo, 1, 1), 0);
     EXPECT_EQ(mlt_drama_track_invisibility(drama_, kVideo, 1), 1);
-    ExpectShots({{0, {1, 0, 8}}});
+    ExpectShots({{0, {1, 0, 16}}});
     ASSERT_EQ(mlt_drama_tractor_set_invisibility(drama_, kAudio, 3), 0);
-    ExpectShots({{0, {1, 0, 1}}});
+    ExpectShots({{0, {1, 0, 9}}});
     ASSERT_EQ(mlt_drama_tractor_set_invisibility(drama_, kVideo, 1), 0);
     EXPECT_EQ(At(0).picture, 0);
 }
@@ -563,10 +566,11 @@ TEST_F(DramaTest, InsertingAtAPositionStartsTheClipThereOrAfterABlankOnTheMainTr
     EXPECT_EQ(Ids(kVideo, 0), (std::vector<int>{3, 4, 5}));
     ASSERT_EQ(mlt_drama_track_replace_producer(drama_, Clip(9, 30000), kVideo, 0, 1), 0);
     EXPECT_EQ(Ids(kVideo, 0), (std::vector<int>{3, 9, 5}));
+    EXPECT_EQ(mlt_drama_track_producer_info(drama_, kVideo, 0, 1)->blank_before, 15000);
     mlt_position before = -1;
     mlt_position after = -1;
-    ASSERT_EQ(mlt_drama_track_producer_blank_at_clip(drama_, kVideo, 0, 1, &before, &after), 0);
-    EXPECT_EQ(before, 15000);
+    ASSERT_EQ(mlt_drama_track_producer_blank_at_clip(drama_, kOverlay, 0, 1, &before, &after), 0);
+    EXPECT_EQ(before, 30000);
 }
 
 TEST_F(DramaTest, MovingAClipToAPositionTakesItToTheTargetTrackOrLeavesItWhereItWas)
@@ -778,6 +782,7 @@ TEST_F(DramaTest, CoverTracksFitTheLongestContentAndTheMaskFitsTheMainVideo)
     EXPECT_EQ(Playtime(), 450000);
 
     // A mask that is shorter than the main video keeps its length.
+    ASSERT_EQ(mlt_drama_track_clear(drama_, kVideo, 1), 0);
     Append(kVideo, 1, 9, 100000);
     const mlt_position mask = mlt_drama_track_playtime(drama_, kVideo, 1);
     ASSERT_EQ(mlt_drama_sync_mask_playtime(drama_), 0);
@@ -794,7 +799,7 @@ TEST_F(DramaTest, TheMaskBlendCanBeReplaced)
     mlt_transition_close(replacement);
     EXPECT_EQ(planted(subTractor(drama_, kVideo)),
               (std::vector<std::string>{"mix 0->1+combine", "mask.blend 0->1 (not built-in)", "mix 0->0+combine"}));
-    ExpectShots({{0, {18, 0, 1}}});
+    ExpectShots({{0, {18, 0, 9}}});
 }
 
 // --- audio fades -----------------------------------------------------------------------------
