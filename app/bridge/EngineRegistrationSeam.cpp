@@ -2,6 +2,9 @@
 
 #include "StreamLogger.h"
 
+#include "ABConfig.h"
+#include "mlt_register_all.h"
+
 namespace {
 const char *stepName(EngineRegistration step)
 {
@@ -27,8 +30,17 @@ const char *stepName(EngineRegistration step)
 }
 } // namespace
 
-int engineRegistrationSeam(EngineRegistration step, const QByteArray &)
+int engineRegistrationSeam(EngineRegistration step, const QByteArray &text)
 {
+    switch (step) {
+    case EngineRegistration::RegisterAll:
+        return mlt_register_all();
+    case EngineRegistration::PerformanceConfig:
+        ABConfig::setABConfig(text.constData());
+        return 0;
+    default:
+        break;
+    }
     pc_editor::WarnLogger() << "[EngineBridge] engine registration not built yet:" << stepName(step);
     return 0;
 }

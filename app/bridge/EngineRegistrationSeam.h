@@ -15,8 +15,8 @@ enum class EngineRegistration {
     PerformanceConfig,  // ABConfig::setABConfig(text)
 };
 
-// The one place where start-up reaches the engine's registration functions. None of them is
-// built yet: each call is logged as missing and answers 0 (nothing registered). When a
-// function exists, its case here calls it and returns its result; once all exist, start-up
-// calls them directly and this seam goes away.
+// The one place where start-up reaches the engine's registration functions. The engine's own
+// start-up and its run-time configuration are called; the filters of the main program and the
+// plug-ins are not built yet: each such call is logged as missing and answers 0 (nothing
+// registered). Once all exist, start-up calls them directly and this seam goes away.
 int engineRegistrationSeam(EngineRegistration step, const QByteArray &text = QByteArray());

@@ -12,7 +12,6 @@
 #include "mlt_service.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "AssetVideoWriter.h"
 #include "FFmpegDecoder.h"
 #include "FFmpegDemuxer.h"
+#include "TestClipWriter.h"
 #include "TestClips.h"
 #include "TestFolder.h"
 #include "ZKUtilities.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -62,33 +64,30 @@ void writeStampedClip(const std::string& path, const ZKAffineTransform& transfor
     ASSERT_EQ(describe(writer.finish()), "");
 }
 
-int stampOf(const AVFrame* frame)
-{
-    int64_t sum = 0;
-    for (int y = 0; y < frame->height; ++y)
-        sum += std::accumulate(frame->data[0] + y * frame->linesize[0],
-                               frame->data[0] + y * frame->linesize[0] + frame->width, int64_t{0});
-    const double mean = static_cast<double>(sum) / (frame->width * frame->height);
-    return static_cast<int>(std::lround((mean - kGreyBase) / kGreyStep));
-}
+using Luma = std::vector<uint8_t>;
 
-// The frame numbers of the first video track's pictures, in presentation order.
-std::vector<int> readStamps(const std::string& path)
+// The luma planes of the first video track's pictures, in presentation order.
+std::vector<Luma> decodeLuma(const std::string& path)
 {
-    std::vector<int> stamps;
+    std::vector<Luma> planes;
     FFmpegDemuxer demuxer;
     EXPECT_EQ(demuxer.open(path), 0) << path;
     if (!demuxer.isOpened())
-        return stamps;
+        return planes;
     const AVStream* stream = demuxer.getVideoStream(-1);
     EXPECT_NE(stream, nullptr);
     FFmpegDecoder decoder;
     if (!stream || decoder.init(stream->codecpar) != 0)
-        return stamps;
+        return planes;
     auto take = [&] {
         AVFrame* frame = nullptr;
-        while (decoder.receiveFrame(&frame) == 0)
-            stamps.push_back(stampOf(frame));
+        while (decoder.receiveFrame(&frame) == 0) {
+            Luma plane;
+            for (int y = 0; y < frame->height; ++y)
+                plane.insert(plane.end(), frame->data[0] + y * frame->linesize[0],
+                             frame->data[0] + y * frame->linesize[0] + frame->width);
+            planes.push_back(std::move(plane));
+        }
     };
     AVPacket* packet = nullptr;
     while (demuxer.readPacket(&packet) == 0) {
@@ -97,7 +96,43 @@ std::vector<int> readStamps(const std::string& path)
     }
     decoder.sendPacket(nullptr);
     take();
+    return planes;
+}
+
+// The frame numbers of a stamped movie's pictures, in presentation order.
+std::vector<int> readStamps(const std::string& path)
+{
+    std::vector<int> stamps;
+    for (const Luma& plane : decodeLuma(path)) {
+        const double mean = std::accumulate(plane.begin(), plane.end(), 0.0) / static_cast<double>(plane.size());
+        stamps.push_back(static_cast<int>(std::lround((mean - kGreyBase) / kGreyStep)));
+    }
     return stamps;
+}
+
+// For each picture of a movie made from source's pictures, the number of the source picture
+// it is closest to.
+std::vector<int> matchFrames(const std::string& path, const std::string& source)
+{
+    const std::vector<Luma> originals = decodeLuma(source);
+    std::vector<int> matches;
+    for (const Luma& plane : decodeLuma(path)) {
+        int best = -1;
+        int64_t bestDistance = std::numeric_limits<int64_t>::max();
+        for (size_t i = 0; i < originals.size(); ++i) {
+            if (originals[i].size() != plane.size())
+                continue;
+            int64_t distance = 0;
+            for (size_t p = 0; p < plane.size(); ++p)
+                distance += std::abs(int(plane[p]) - int(originals[i][p]));
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = static_cast<int>(i);
+            }
+        }
+        matches.push_back(best);
+    }
+    return matches;
 }
 
 std::vector<int> descending(int from, int to)
@@ -211,6 +246,11 @@ struct RangeCase
     std::vector<int> stamps; // of the reversed movie, in order
 };
 
+void PrintTo(const RangeCase& range, std::ostream* out)
+{
+    *out << range.name;
+}
+
 class ReversedRange : public AssetUtilitiesTest, public ::testing::WithParamInterface<RangeCase>
 {
 };
@@ -238,6 +278,23 @@ INSTANTIATE_TEST_SUITE_P(
                       // [0.5, 1.5) [1.5, 2.5) [2.5, 2.6): frames 2 to 10
                       RangeCase{"InnerRangeWithAShortLastPiece", 0.5, 2.6, descending(10, 2)}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+// Key frames every ten pictures and reordered (B) frames: the second piece starts just before
+// a key frame that is decoded earlier than it is shown, and its seek must lose no picture.
+TEST_F(AssetUtilitiesTest, ReversesAClipWithKeyFramesAndReorderedFrames)
+{
+    const std::string source = path("gop.mp4");
+    TestClipSpec spec;
+    spec.streams = "v";
+    spec.videoFrames = 50; // 2 s at 25 frames per second
+    ASSERT_EQ(TestClipWriter::write(source, spec), "");
+    const std::string output = path("reversed.mp4");
+    // Pictures 4 (0.16 s) to 42 (1.68 s), in the pieces [0.15, 1.15) and [1.15, 1.7); the key
+    // frame is picture 30 (1.2 s).
+    const ReversalOutcome outcome = reverse(source, 0.15, 1.7, output);
+    ASSERT_EQ(describe(outcome.error), "");
+    EXPECT_EQ(matchFrames(output, source), descending(42, 4));
+}
 
 TEST_F(AssetUtilitiesTest, ReportsProgressAfterEachOneSecondPiece)
 {

@@ -99,6 +99,8 @@ bool writeExif(TIFF* tiff, const TestDng& dng, uint64_t& offset)
         TIFFSetField(tiff, EXIFTAG_EXPOSUREBIASVALUE, static_cast<double>(*dng.exposure_bias));
     if (TIFFWriteCustomDirectory(tiff, &offset) != 1)
         return false;
+    // TIFFCreateDirectory alone would leak the EXIF values.
+    TIFFFreeDirectory(tiff);
     return TIFFCreateDirectory(tiff) == 0;
 }
 

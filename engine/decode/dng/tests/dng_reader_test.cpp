@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -303,6 +304,37 @@ TEST_F(DNGReaderTest, PrefersThePhotoshopThumbnail)
     EXPECT_EQ(info.bytes, jpeg);
     // Previews never come from the Photoshop resources.
     EXPECT_EQ(reader.readThumbnail(ImageType::FullSizePreview).index, 2);
+
+    // The thumbnail comes from the current directory, so every read that walks other
+    // directories (sub-directories, the EXIF directory) must return to it.
+    const std::function<void()> walks[] = {
+        [&] { reader.readCFA(); },
+        [&] { reader.readBlackLevel(); },
+        [&] { reader.readWhiteLevel(); },
+        [&] { reader.readExposureCompensation(); },
+        [&] { reader.readAsShotNeutral(); },
+        [&] { reader.readThumbnail(ImageType::FullSizePreview); },
+        [&] { reader.readRawSize(0, 1); },
+        [&] { reader.readRawStrips(0, 0); },
+        [&] { reader.readXmp(); },
+    };
+    for (size_t i = 0; i < std::size(walks); ++i)
+    {
+        SCOPED_TRACE(i);
+        walks[i]();
+        EXPECT_EQ(reader.readThumbnail(ImageType::Thumbnail).bytes, jpeg);
+    }
+}
+
+TEST_F(DNGReaderTest, TruncatesLevelsTowardZero)
+{
+    TestDng dng = cameraDng(false);
+    dng.sub_images[0].black_level = {3.0e9f, 2.9f, 0.5f};
+    dng.sub_images[0].white_level = {4000000000u, 16383};
+    DNGReader reader;
+    ASSERT_TRUE(reader.open(write(dng)));
+    EXPECT_EQ(reader.readBlackLevel(), (std::vector<int32_t>{2147483647, 2, 0}));
+    EXPECT_EQ(reader.readWhiteLevel(), (std::vector<int32_t>{2147483647, 16383}));
 }
 
 TEST_F(DNGReaderTest, FallsBackToPreviewsWhenThePhotoshopThumbnailIsNotJpeg)
@@ -324,6 +356,11 @@ struct PanoCase
     bool camera_model;
     DNGPanoType expected;
 };
+
+void PrintTo(const PanoCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DNGPanoTypeTest : public DNGReaderTest, public ::testing::WithParamInterface<PanoCase>
 {

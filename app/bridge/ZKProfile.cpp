@@ -1,0 +1,5 @@
+#include "ZKProfile.h"
+
+ZKProfile::ZKProfile() = default;
+
+ZKProfile::~ZKProfile() = default;

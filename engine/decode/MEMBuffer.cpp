@@ -1,0 +1,9 @@
+#include "MEMBuffer.h"
+
+namespace Mlt {
+
+MEMBuffer::MEMBuffer(size_t size) : buf_(std::make_unique<uint8_t[]>(size)), size_(size)
+{
+}
+
+} // namespace Mlt
