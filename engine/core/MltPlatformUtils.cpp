@@ -1,4 +1,5 @@
 #include "MltPlatformUtils.h"
+#include "internal/Ticks.h"
 #include "base/PlatformUtils.h"
 
 #include "MltContext.h"
@@ -83,18 +84,6 @@ std::optional<MltUrl> resourceUrl(const char *resource)
 char *copyText(const std::string &text)
 {
     return strdup(text.c_str());
-}
-
-// Truncation towards zero without the undefined conversion of values beyond 64 bits.
-int64_t truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
 }
 
 // The bit-rate curve: bits per pixel and frame for a picture of width x height.
@@ -213,12 +202,12 @@ unsigned int glsl_compile_program(const char *vertex_source, const char *fragmen
 
 int64_t recommended_video_bitrate(int width, int height)
 {
-    return truncated(bitrateFactor(width, height) * 75 * kBytesPerMiB * 8);
+    return mlt::internal::truncTicks(bitrateFactor(width, height) * 75 * kBytesPerMiB * 8);
 }
 
 int64_t default_video_bitrate(int width, int height, int hevc, int, double fps)
 {
-    return truncated((fps + 45) * bitrateFactor(width, height) * (hevc ? 0.8 : 1.0) * kBytesPerMiB * 8);
+    return mlt::internal::truncTicks((fps + 45) * bitrateFactor(width, height) * (hevc ? 0.8 : 1.0) * kBytesPerMiB * 8);
 }
 
 bool MLTSupportHEVCEncoder(void)

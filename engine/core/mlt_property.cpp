@@ -2,6 +2,7 @@
  * mlt_property.cpp -- the value cell behind every named value of the engine.
  */
 #include "mlt_property.h"
+#include "internal/Ticks.h"
 
 #include "mlt_animation.h"
 #include "mlt_profile.h"
@@ -82,18 +83,6 @@ int low_32_bits(int64_t value)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-// Truncates toward zero, saturating at the ends of the 64-bit range; NaN reads as 0.
-int64_t truncate_to_int64(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(value);
-}
-
 // Truncates toward zero, saturating at the ends of the 32-bit range; NaN reads as 0.
 int truncate_to_int(double value)
 {
@@ -108,7 +97,7 @@ int truncate_to_int(double value)
 
 int64_t round_to_int64(double value)
 {
-    return truncate_to_int64(std::round(value));
+    return mlt::internal::truncTicks(std::round(value));
 }
 
 double profile_fps(mlt_profile profile)
@@ -615,11 +604,11 @@ mlt_position mlt_property_get_position(mlt_property self, mlt_profile profile, v
     if (self->types & type_int)
         return self->prop_int;
     if (self->types & type_double)
-        return truncate_to_int64(self->prop_double);
+        return mlt::internal::truncTicks(self->prop_double);
     if (self->types & type_int64)
         return self->prop_int64;
     if (const mlt_rect *rect = held_rect(self))
-        return truncate_to_int64(rect->x);
+        return mlt::internal::truncTicks(rect->x);
     if (has_text(self))
         return parse_integer(self->prop_string, profile);
     return 0;
@@ -633,11 +622,11 @@ int64_t mlt_property_get_int64(mlt_property self)
     if (self->types & type_int)
         return self->prop_int;
     if (self->types & type_double)
-        return truncate_to_int64(self->prop_double);
+        return mlt::internal::truncTicks(self->prop_double);
     if (self->types & type_position)
         return self->prop_position;
     if (const mlt_rect *rect = held_rect(self))
-        return truncate_to_int64(rect->x);
+        return mlt::internal::truncTicks(rect->x);
     if (has_text(self))
         return parse_int64(self->prop_string);
     return 0;
@@ -719,10 +708,10 @@ TimeParts split_frames(int64_t frames, double fps)
 {
     TimeParts parts;
     const double n = static_cast<double>(frames);
-    parts.hours = truncate_to_int64(n / (3600.0 * fps));
-    const double rest = static_cast<double>(truncate_to_int64(n - parts.hours * 3600.0 * fps));
-    parts.minutes = truncate_to_int64(rest / (60.0 * fps));
-    parts.below_minute = truncate_to_int64(rest - parts.minutes * 60.0 * fps);
+    parts.hours = mlt::internal::truncTicks(n / (3600.0 * fps));
+    const double rest = static_cast<double>(mlt::internal::truncTicks(n - parts.hours * 3600.0 * fps));
+    parts.minutes = mlt::internal::truncTicks(rest / (60.0 * fps));
+    parts.below_minute = mlt::internal::truncTicks(rest - parts.minutes * 60.0 * fps);
     return parts;
 }
 
@@ -754,8 +743,8 @@ void format_timecode(char *buffer, size_t size, int64_t frames, double fps)
         fps = 30.0;
     }
     const TimeParts parts = split_frames(frames, fps);
-    const int64_t seconds = truncate_to_int64(static_cast<double>(parts.below_minute) / fps);
-    const int64_t rest = truncate_to_int64(static_cast<double>(parts.below_minute) - seconds * fps);
+    const int64_t seconds = mlt::internal::truncTicks(static_cast<double>(parts.below_minute) / fps);
+    const int64_t rest = mlt::internal::truncTicks(static_cast<double>(parts.below_minute) - seconds * fps);
     snprintf(buffer, size, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(parts.hours),
              static_cast<long long>(parts.minutes), static_cast<long long>(seconds), separator,
              static_cast<long long>(rest));
@@ -769,7 +758,7 @@ bool frame_count(mlt_property self, int64_t *frames)
     else if (self->types & type_position)
         *frames = self->prop_position;
     else if (self->types & type_double)
-        *frames = truncate_to_int64(self->prop_double);
+        *frames = mlt::internal::truncTicks(self->prop_double);
     else if (self->types & type_int64)
         *frames = self->prop_int64;
     else

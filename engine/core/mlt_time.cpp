@@ -7,6 +7,7 @@
  * the input timescales.
  */
 #include "mlt_time.h"
+#include "internal/Ticks.h"
 
 #include "mlt_property.h"
 #include "base/tarvo_log.h"
@@ -31,29 +32,6 @@ constexpr int64_t kFactorDenominator = 2147483647;
 int32_t usable_scale(int32_t timescale)
 {
     return timescale == 0 ? kDefaultTimescale : timescale;
-}
-
-int64_t saturate(wide value)
-{
-    if (value > std::numeric_limits<int64_t>::max())
-        return std::numeric_limits<int64_t>::max();
-    if (value < std::numeric_limits<int64_t>::min())
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(value);
-}
-
-// Truncates toward zero; out-of-range values saturate and NaN gives 0, where a plain cast
-// would be undefined.
-int64_t saturate(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (value >= limit)
-        return std::numeric_limits<int64_t>::max();
-    if (value < -limit)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(value);
 }
 
 wide magnitude(wide value)
@@ -94,7 +72,7 @@ mlt_time narrow(wide value, wide timescale, wide fallback_scale)
         value = value * fallback_scale / timescale;
         timescale = fallback_scale;
     }
-    return mlt_time_make(saturate(value), static_cast<int32_t>(timescale));
+    return mlt_time_make(mlt::internal::saturateTicks(value), static_cast<int32_t>(timescale));
 }
 
 // The exact sum (sign 1) or difference (sign -1) on the common timescale, not reduced.
@@ -172,7 +150,7 @@ mlt_time mlt_time_make(int64_t value, int32_t timescale)
 
 mlt_time mlt_time_make_with_seconds(double seconds, int32_t timescale)
 {
-    return mlt_time_make(saturate(std::round(seconds * timescale)), timescale);
+    return mlt_time_make(mlt::internal::truncTicks(std::round(seconds * timescale)), timescale);
 }
 
 double mlt_time_get_seconds(mlt_time time)
@@ -183,7 +161,7 @@ double mlt_time_get_seconds(mlt_time time)
 mlt_time mlt_time_convert_scale(mlt_time time, int32_t timescale)
 {
     mlt_time result = time;
-    result.value = saturate(wide(time.value) * timescale / usable_scale(time.timescale));
+    result.value = mlt::internal::saturateTicks(wide(time.value) * timescale / usable_scale(time.timescale));
     result.timescale = timescale;
     return result;
 }
@@ -200,7 +178,7 @@ mlt_time mlt_time_subtract(mlt_time a, mlt_time b)
 
 mlt_time mlt_time_multiply(mlt_time time, int64_t multiplier)
 {
-    time.value = saturate(wide(time.value) * multiplier);
+    time.value = mlt::internal::saturateTicks(wide(time.value) * multiplier);
     return time;
 }
 
@@ -208,7 +186,7 @@ mlt_time mlt_time_multiply_float64(mlt_time time, double factor)
 {
     // Rounded half away from zero: adding one half before truncating would round a negative
     // factor toward zero and lose a unit (a factor of -1 would not give the exact negation).
-    wide num = saturate(std::round(factor * kFactorDenominator));
+    wide num = mlt::internal::truncTicks(std::round(factor * kFactorDenominator));
     wide den = kFactorDenominator;
     if (num != 0) {
         const wide g = gcd(num, den);
@@ -219,11 +197,11 @@ mlt_time mlt_time_multiply_float64(mlt_time time, double factor)
     wide value = time.value;
     int32_t timescale = usable_scale(time.timescale);
     if (timescale < kDefaultTimescale) {
-        value = saturate(value * kDefaultTimescale / timescale);
+        value = mlt::internal::saturateTicks(value * kDefaultTimescale / timescale);
         timescale = kDefaultTimescale;
     }
 
-    const int64_t product = saturate(value * num / den);
+    const int64_t product = mlt::internal::saturateTicks(value * num / den);
     if (product == 0)
         return mlt_time_make(0, timescale);
     const wide g = gcd(product, timescale);
@@ -239,7 +217,7 @@ mlt_time mlt_time_divide(mlt_time time, double divisor)
 
 mlt_time mlt_time_by_ratio(mlt_time time, int64_t num, int64_t den)
 {
-    time.value = saturate(wide(time.value) * num / (den == 0 ? 1 : den));
+    time.value = mlt::internal::saturateTicks(wide(time.value) * num / (den == 0 ? 1 : den));
     return time;
 }
 
@@ -256,7 +234,7 @@ mlt_time mlt_time_maximum(mlt_time a, mlt_time b)
 mlt_time mlt_time_absolute_value(mlt_time time)
 {
     if (time.value < 0)
-        time.value = saturate(-wide(time.value));
+        time.value = mlt::internal::saturateTicks(-wide(time.value));
     return time;
 }
 

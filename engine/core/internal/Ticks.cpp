@@ -46,6 +46,11 @@ int64_t truncTicks(double position)
     return saturateWhole(std::trunc(position));
 }
 
+int64_t saturateTicks(__int128 value)
+{
+    return saturate(value);
+}
+
 int64_t addTicks(int64_t a, int64_t b)
 {
     return saturate(wide(a) + b);

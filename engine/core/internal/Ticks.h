@@ -18,6 +18,8 @@ namespace mlt::internal {
 int64_t roundTicks(double position);
 // Toward zero.
 int64_t truncTicks(double position);
+// A 128-bit product or sum brought back into 64 bits.
+int64_t saturateTicks(__int128 value);
 int64_t addTicks(int64_t a, int64_t b);
 int64_t subtractTicks(int64_t a, int64_t b);
 
