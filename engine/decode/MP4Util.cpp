@@ -4,11 +4,10 @@
 #include "MP4BoxFileStream.h"
 #include "MP4BoxSV3D.h"
 #include "MP4BoxUUID.h"
+#include "SiblingTempFile.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,26 +19,6 @@ namespace {
 constexpr int kUnreadable = -1;
 constexpr int kWriteFailed = -2;
 constexpr uint8_t kFreeType[4] = {'f', 'r', 'e', 'e'};
-
-// A new empty file with a unique name next to path, so that a rename can replace path.
-std::string CreateSiblingTempFile(const std::string& path)
-{
-    std::string name = path + ".XXXXXX";
-    int fd = mkstemp(name.data());
-    if (fd < 0)
-        return {};
-    close(fd);
-    return name;
-}
-
-bool CopyWithPermissions(const std::string& from, const std::string& to)
-{
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (!error)
-        fs::permissions(to, fs::status(from, error).permissions(), error);
-    return !error;
-}
 
 // Writes moov into the copy: over the old one when it ends the file, else at the end after
 // turning the old one into a free box. The old payload stays, so nothing else moves.
@@ -110,17 +89,10 @@ int MP4Util::WriteChangedFile(const MP4BoxFile& root, const std::shared_ptr<MP4B
     const bool in_place = moov_index >= 0 && static_cast<size_t>(moov_index) + 1 == top.size() &&
                           top[static_cast<size_t>(moov_index)] == moov && root.FindMdatIndex() < moov_index;
 
-    const std::string copy = CreateSiblingTempFile(path_);
-    if (copy.empty())
+    SiblingTempFile copy(path_);
+    if (!copy.Create() || !WriteMoovInto(copy.GetPath(), *moov, in_place, file_size) || !copy.Commit())
         return kWriteFailed;
-    std::error_code error;
-    if (CopyWithPermissions(path_, copy) && WriteMoovInto(copy, *moov, in_place, file_size)) {
-        fs::rename(copy, path_, error);
-        if (!error)
-            return 0;
-    }
-    fs::remove(copy, error);
-    return kWriteFailed;
+    return 0;
 }
 
 int MP4Util::WriteInfoAsync(std::shared_ptr<MP4UtilCallback> callback)
