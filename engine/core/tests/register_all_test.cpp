@@ -86,8 +86,10 @@ struct LoggedLine
     std::string text;
 };
 
-std::mutex g_logMutex;
-std::vector<LoggedLine> g_logged;
+// Start-up's queue keeps logging (the encoder warm-up) after the wait returns, possibly while
+// the process exits: the capture must outlive static destruction, so it is never destroyed.
+std::mutex &g_logMutex = *new std::mutex;
+std::vector<LoggedLine> &g_logged = *new std::vector<LoggedLine>;
 
 void captureLog(void *, int level, const char *format, va_list arguments)
 {
