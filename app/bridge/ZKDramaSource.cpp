@@ -14,8 +14,7 @@ mlt_drama_tractor_type engineType(ZKDramaTractorType type)
 
 mlt_producer producerOf(const std::shared_ptr<ZKSource> &source)
 {
-    Mlt::Producer *main = source ? source->getMainProducer() : nullptr;
-    return main ? main->get_producer() : nullptr;
+    return source ? source->get_producer() : nullptr;
 }
 
 } // namespace

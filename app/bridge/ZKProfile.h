@@ -12,4 +12,10 @@ public:
     ZKProfile(const ZKProfile &) = delete;
     ZKProfile &operator=(const ZKProfile &) = delete;
     ~ZKProfile();
+
+    // Panoramic video then decodes within 1920 pixels a side: short-lived previews and projects
+    // that do not preview full-resolution footage.
+    void set_profile_lower_spec();
+    // Lifts that bound again.
+    void set_profile_higher_spec();
 };

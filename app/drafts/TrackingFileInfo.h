@@ -10,6 +10,9 @@ class TrackingFileInfo
 public:
     TrackingFileInfo() = default;
     TrackingFileInfo(const QString &path, qint64 fileSize, qint64 duration, int fileType, const QString &checksum);
+    TrackingFileInfo(const TrackingFileInfo &) = default;
+    TrackingFileInfo &operator=(const TrackingFileInfo &) = default;
+    virtual ~TrackingFileInfo() = default;
 
     QString path() const;
     qint64 fileSize() const;
@@ -19,6 +22,16 @@ public:
 
     // Without a path, a size or a checksum there is nothing to recognise the file by.
     bool isValid() const;
+
+    // Whether the file now at path is the recorded content, wherever the recorded path is. With
+    // an empty checksum the file's segmental MD5 is computed; only tracked media suffixes count.
+    bool isSameContentWith(QString path, QString checksum) const;
+
+    // Compact JSON text with the keys "path", "fileSize", "duration", "fileType", "checksum".
+    virtual QString toJson() const;
+    // Keys that are missing or of another JSON type keep their defaults; text that is not a
+    // JSON object gives an empty identity and a warning.
+    static TrackingFileInfo loadFromJson(QString text);
 
 private:
     QString m_path;

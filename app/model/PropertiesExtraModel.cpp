@@ -1,5 +1,7 @@
 #include "PropertiesExtraModel.h"
 
+#include "ProfileModel.h"
+
 #include "StreamLogger.h"
 
 #include <QJsonArray>
@@ -280,4 +282,9 @@ void PropertiesExtraModel::printInfo() const
         pc_editor::InfoLogger() << "[Model]     para[" << i << "]:" << item.value(PARA_ITEM_NAME_KEY).toString()
                                 << "=" << text;
     }
+}
+
+std::shared_ptr<ZKProfile> PropertiesExtraModel::defalutProifle()
+{
+    return ProfileModel().createZKProfile();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZKProfile.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -71,6 +73,9 @@ public:
     static void loadFromJsonObject(std::shared_ptr<PropertiesExtraModel> model, const QJsonObject &json);
 
     virtual void printInfo() const;
+
+    // A new engine profile of the default project settings; the caller owns it.
+    static std::shared_ptr<ZKProfile> defalutProifle();
 
 signals:
     void paraChanged();

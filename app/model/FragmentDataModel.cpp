@@ -1,0 +1,3 @@
+#include "FragmentDataModel.h"
+
+FragmentDataModel::~FragmentDataModel() = default;
