@@ -386,6 +386,8 @@ int queueCount(ConsumerPrivate *state)
 
 extern "C" {
 
+int mlt_output_file = 0;
+
 int mlt_consumer_init(mlt_consumer self, void *child, mlt_profile profile)
 {
     if (!self)

@@ -54,6 +54,11 @@ struct mlt_consumer_s
     void *child;
 };
 
+/* 1 while a consumer that writes a file (movie export, still images) runs, 0 once a preview
+ * consumer starts. GL effects finish their command stream instead of flushing it while it is
+ * set, and producers stop treating their reads as preview reads. */
+extern int mlt_output_file;
+
 /* Creation and life. mlt_consumer_init returns 0 on success; without a profile the consumer
  * makes the default one. mlt_consumer_new gives null on failure. */
 extern int mlt_consumer_init(mlt_consumer self, void *child, mlt_profile profile);

@@ -9,6 +9,7 @@
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "mlt_service.h"
+#include "base/tarvo_log.h"
 
 #include <atomic>
 #include <cstdio>
@@ -671,6 +672,31 @@ void mlt_frame_set_consumer_frame(mlt_frame self, mlt_frame outer)
 mlt_frame mlt_frame_consumer_frame(mlt_frame self)
 {
     return self && self->consumer_frame ? self->consumer_frame : self;
+}
+
+#define SEEK_STATUS_LOG(format)                                                                          \
+    tarvo_log_c(TARVO_LOG_LEVEL_ERROR, TARVO_LOG_TAG, TARVO_LOG_PREFIX format, tarvo_log_get_instance(),  \
+                tarvo_log_module_name(TARVO_LOG_MODULE_PRODUCER), "XplatProducerUtil", __LINE__)
+
+void mlt_frame_get_seek_status(mlt_frame self, int *from_seek, int64_t *seek_flag)
+{
+    if (!self || !from_seek || !seek_flag) {
+        SEEK_STATUS_LOG("[Fatal] bad param");
+        return;
+    }
+    mlt_properties properties = mlt_frame_properties(self);
+    if (!mlt_properties_get_property(properties, "seek.from_seek")) {
+        mlt_frame consumer_frame = self->consumer_frame;
+        if (!consumer_frame) {
+            SEEK_STATUS_LOG("[Fatal] consumer_frame not found");
+            *from_seek = 0;
+            *seek_flag = 0;
+            return;
+        }
+        properties = mlt_frame_properties(consumer_frame);
+    }
+    *seek_flag = mlt_properties_get_int64(properties, "seek.seek_flag");
+    *from_seek = mlt_properties_get_int(properties, "seek.from_seek");
 }
 
 void mlt_frame_set_tractor_frame(mlt_frame self, mlt_frame tractor_frame)

@@ -13,6 +13,7 @@
 #include "MltEnginePaths.h"
 #include "base/TaskQueue.h"
 #include "base/tarvo_log.h"
+#include "decoders/VideoDecoderVT.h"
 #include "effects/mlt_lumo_register.h"
 #include "internal/TarvoLogForwarder.h"
 #include "mlt_core_register.h"
@@ -92,11 +93,11 @@ void installGLProvider()
         *slot = new GLProviderApple(); // never replaced or freed
 }
 
-// The hardware video decoder registers its class with the decoder factory here; neither is
-// part of this build yet, so decoding takes the FFmpeg software path.
+// The hardware video decoder registers its class with the decoder factory after the GL
+// provider is installed, since its frames end as pooled textures of that provider.
 void registerHardwareDecoderClass()
 {
-    mlt_log(nullptr, MLT_LOG_INFO, "start-up: no hardware video decoder class to register\n");
+    VideoDecoderVT::RegisterDecoderClass();
 }
 
 // Opening and cancelling a movie writer once makes the first export start without the

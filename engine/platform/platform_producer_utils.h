@@ -18,8 +18,12 @@ extern int apply_opengl_common_properties(mlt_producer producer);
 /* Copies onto the frame those of the producer's presentation properties ("producer_subtype",
  * "add_mask_hor", "add_mask_ver", "alpha_format", "meta.media.rotate", "content_mode",
  * "crop_rect", "output_rect", "border_color", "anchor", "scale", "rotate", "translate",
- * "blend_mode", "opacity") that are set. */
-extern void pass_frame_producer_properites(mlt_producer producer, mlt_frame frame);
+ * "blend_mode", "opacity") that are set. Returns 0, or 1 without a producer or frame. */
+extern int pass_frame_producer_properites(mlt_producer producer, mlt_frame frame);
+
+/* The same for a text producer's frames: "producer_subtype", "alpha_format", "content_mode",
+ * "border_color", "blend_mode" and "opacity". */
+extern int pass_text_frame_producer_properites(mlt_producer producer, mlt_frame frame);
 
 #ifdef __cplusplus
 }

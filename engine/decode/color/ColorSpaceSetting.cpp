@@ -1,0 +1,95 @@
+#include "ColorSpaceSetting.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/hwcontext.h>
+}
+
+namespace {
+
+constexpr int32_t kMatrixRgb = 0;
+constexpr int32_t kMatrixBt709 = 1;
+constexpr int32_t kUnspecified = 2;
+constexpr int32_t kRangeLimited = 1;
+constexpr int32_t kRangeFull = 2;
+constexpr int32_t kTransferPq = 16;
+constexpr int32_t kTransferHlg = 18;
+
+bool isJpegRangeFormat(AVPixelFormat format)
+{
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
+}
+
+int bitDepthOf(const AVCodecContext* context)
+{
+    int depth = pixfmt2BitDepth(context->pix_fmt);
+    if (depth < 0)
+        depth = pixfmt2BitDepth(context->sw_pix_fmt);
+    if (depth < 0 && context->hw_frames_ctx) {
+        const auto* frames = reinterpret_cast<const AVHWFramesContext*>(context->hw_frames_ctx->data);
+        depth = pixfmt2BitDepth(frames->sw_format);
+    }
+    return depth < 0 ? 8 : depth;
+}
+
+} // namespace
+
+bool operator==(const ColorSpaceSetting& a, const ColorSpaceSetting& b)
+{
+    return a.matrix == b.matrix && a.range == b.range && a.primaries == b.primaries && a.transfer == b.transfer &&
+           a.bitDepth == b.bitDepth;
+}
+
+int pixfmt2BitDepth(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUV420P10LE:
+    case AV_PIX_FMT_YUVA420P10LE:
+    case AV_PIX_FMT_P010LE:
+        return 10;
+    case AV_PIX_FMT_QSV:
+    case AV_PIX_FMT_MMAL:
+    case AV_PIX_FMT_D3D11VA_VLD:
+    case AV_PIX_FMT_CUDA:
+    case AV_PIX_FMT_VIDEOTOOLBOX:
+    case AV_PIX_FMT_MEDIACODEC:
+    case AV_PIX_FMT_D3D11:
+        return -1;
+    case AV_PIX_FMT_NONE:
+        return -2;
+    default:
+        return 8;
+    }
+}
+
+ColorSpaceSetting ColorSpaceSetting::createFromAvCodecctx(const AVCodecContext* context, bool rgbFull)
+{
+    ColorSpaceSetting setting{kMatrixBt709, kRangeLimited, 1, 1, 8};
+    if (!context)
+        return rgbFull ? ColorSpaceSetting{kMatrixRgb, kRangeFull, 1, 1, 8} : setting;
+    setting.matrix = context->colorspace == kUnspecified ? kMatrixBt709 : int32_t(context->colorspace);
+    if (context->color_range == AVCOL_RANGE_UNSPECIFIED)
+        setting.range = isJpegRangeFormat(context->pix_fmt) ? kRangeFull : kRangeLimited;
+    else
+        setting.range = int32_t(context->color_range);
+    setting.primaries = context->color_primaries == kUnspecified ? 1 : int32_t(context->color_primaries);
+    setting.transfer = context->color_trc == kUnspecified ? 1 : int32_t(context->color_trc);
+    setting.bitDepth = bitDepthOf(context);
+    if (rgbFull) {
+        setting.matrix = kMatrixRgb;
+        setting.range = kRangeFull;
+    }
+    return setting;
+}
+
+ColorSpaceSetting toColorSpaceSetting(mlt_colorspace colorspace, bool fullRange)
+{
+    const auto word = uint32_t(colorspace);
+    ColorSpaceSetting setting{};
+    setting.matrix = int32_t((word >> 16) & 0xff);
+    setting.range = (setting.matrix == kMatrixRgb || fullRange) ? kRangeFull : kRangeLimited;
+    setting.primaries = int32_t(word & 0xff);
+    setting.transfer = int32_t((word >> 8) & 0xff);
+    setting.bitDepth = (setting.transfer == kTransferPq || setting.transfer == kTransferHlg) ? 10 : 8;
+    return setting;
+}

@@ -1,0 +1,6 @@
+#include "ITarvoAudioFrame.h"
+
+bool ITarvoAudioFrame::empty()
+{
+    return getSampleSize() == 0;
+}

@@ -1,0 +1,195 @@
+#include "DecoderTestClips.h"
+
+#include "FFmpegDeleters.h"
+#include "demux/MltMediaFileInfo.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <fstream>
+
+using ffmpeg::CodecContextPtr;
+using ffmpeg::FormatContextPtr;
+using ffmpeg::FramePtr;
+using ffmpeg::PacketPtr;
+
+namespace {
+
+std::string describe(const std::string &what, int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return what + ": " + text;
+}
+
+int writePackets(AVFormatContext *out, AVCodecContext *encoder, AVStream *stream, AVFrame *frame)
+{
+    int ret = avcodec_send_frame(encoder, frame);
+    PacketPtr packet(av_packet_alloc());
+    while (ret >= 0 && (ret = avcodec_receive_packet(encoder, packet.get())) == 0) {
+        // Without durations the MP4 writer's edit list would leave out the last picture.
+        if (packet->duration == 0)
+            packet->duration = 1;
+        av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        ret = av_interleaved_write_frame(out, packet.get());
+    }
+    return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? 0 : ret;
+}
+
+// A moving diagonal ramp with slowly changing chroma: every picture differs.
+void paint(AVFrame *frame, int index)
+{
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    const int chromaWidth = AV_CEIL_RSHIFT(frame->width, descriptor->log2_chroma_w);
+    const int chromaHeight = AV_CEIL_RSHIFT(frame->height, descriptor->log2_chroma_h);
+    const bool wide = descriptor->comp[0].depth > 8;
+    auto put = [wide](AVFrame *f, int plane, int x, int y, int value) {
+        if (wide)
+            reinterpret_cast<uint16_t *>(f->data[plane] + y * f->linesize[plane])[x] = uint16_t(value << 2);
+        else
+            f->data[plane][y * f->linesize[plane] + x] = uint8_t(value);
+    };
+    for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x)
+            put(frame, 0, x, y, 16 + ((x * 3 + y * 2 + index * 7) % 200));
+    for (int y = 0; y < chromaHeight; ++y)
+        for (int x = 0; x < chromaWidth; ++x) {
+            put(frame, 1, x, y, 96 + ((x + index * 3) % 64));
+            put(frame, 2, x, y, 160 - ((y + index * 2) % 64));
+        }
+}
+
+} // namespace
+
+std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
+{
+    const AVCodec *codec = avcodec_find_encoder_by_name(spec.encoder.c_str());
+    if (!codec)
+        return "no encoder " + spec.encoder;
+    AVFormatContext *raw = nullptr;
+    int ret = avformat_alloc_output_context2(&raw, nullptr, nullptr, path.c_str());
+    if (ret < 0)
+        return describe("avformat_alloc_output_context2", ret);
+    FormatContextPtr out(raw);
+    CodecContextPtr encoder(avcodec_alloc_context3(codec));
+    encoder->width = spec.width;
+    encoder->height = spec.height;
+    encoder->pix_fmt = AVPixelFormat(spec.pixelFormat);
+    encoder->time_base = AVRational{1, spec.frameRate};
+    encoder->framerate = AVRational{spec.frameRate, 1};
+    encoder->gop_size = spec.gopSize;
+    encoder->max_b_frames = spec.bFrames;
+    encoder->thread_count = 1;
+    encoder->color_primaries = AVColorPrimaries(spec.primaries);
+    encoder->color_trc = AVColorTransferCharacteristic(spec.transfer);
+    encoder->colorspace = AVColorSpace(spec.matrix);
+    av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);
+    if (spec.encoder == "libx264" && spec.bFrames > 0) {
+        // ultrafast turns B-frames off; keep them so that decode and presentation order differ.
+        av_opt_set(encoder->priv_data, "x264-params", "bframes=2:b-adapt=0:b-pyramid=0", 0);
+    }
+    if (spec.encoder == "libx265") {
+        av_opt_set(encoder->priv_data, "x265-params",
+                   spec.bFrames > 0 ? "log-level=error:bframes=2:b-adapt=0:b-pyramid=0:keyint=12:min-keyint=12"
+                                    : "log-level=error:bframes=0",
+                   0);
+    }
+    if (out->oformat->flags & AVFMT_GLOBALHEADER)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if ((ret = avcodec_open2(encoder.get(), codec, nullptr)) < 0)
+        return describe("avcodec_open2", ret);
+    AVStream *stream = avformat_new_stream(out.get(), nullptr);
+    stream->time_base = encoder->time_base;
+    if ((ret = avcodec_parameters_from_context(stream->codecpar, encoder.get())) < 0)
+        return describe("avcodec_parameters_from_context", ret);
+    if ((ret = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
+        return describe("avio_open", ret);
+    if ((ret = avformat_write_header(out.get(), nullptr)) < 0)
+        return describe("avformat_write_header", ret);
+    FramePtr frame(av_frame_alloc());
+    for (int i = 0; i < spec.frames && ret >= 0; ++i) {
+        av_frame_unref(frame.get());
+        frame->format = spec.pixelFormat;
+        frame->width = spec.width;
+        frame->height = spec.height;
+        if ((ret = av_frame_get_buffer(frame.get(), 0)) < 0)
+            break;
+        paint(frame.get(), i);
+        frame->pts = i;
+        ret = writePackets(out.get(), encoder.get(), stream, frame.get());
+    }
+    if (ret >= 0)
+        ret = writePackets(out.get(), encoder.get(), stream, nullptr);
+    if (ret < 0)
+        return describe("encoding", ret);
+    if ((ret = av_write_trailer(out.get())) < 0)
+        return describe("av_write_trailer", ret);
+    avio_closep(&out->pb);
+    return {};
+}
+
+std::string writeConcatList(const std::string &path, const std::vector<std::string> &files)
+{
+    std::ofstream list(path);
+    list << "ffconcat version 1.0\n";
+    for (const std::string &file : files)
+        list << "file '" << file << "'\n";
+    return list ? std::string() : "cannot write " + path;
+}
+
+OpenedInput::OpenedInput(const std::string &path, const char *format)
+{
+    AVDictionary *options = nullptr;
+    const AVInputFormat *input = format ? av_find_input_format(format) : nullptr;
+    if (format)
+        av_dict_set(&options, "safe", "0", 0);
+    if (avformat_open_input(&context_, path.c_str(), input, &options) < 0)
+        context_ = nullptr;
+    av_dict_free(&options);
+    if (context_ && avformat_find_stream_info(context_, nullptr) < 0)
+        avformat_close_input(&context_);
+}
+
+OpenedInput::~OpenedInput()
+{
+    for (AVPacket *packet : packets_)
+        av_packet_free(&packet);
+    avformat_close_input(&context_);
+}
+
+int OpenedInput::streamOf(AVMediaType type) const
+{
+    return av_find_best_stream(context_, type, -1, -1, nullptr, 0);
+}
+
+TarvoDecoderParam OpenedInput::paramFor(int streamIndex) const
+{
+    TarvoDecoderParam param;
+    param.formatContext = context_;
+    param.streamIndex = streamIndex;
+    if (streamIndex >= 0 && unsigned(streamIndex) < context_->nb_streams) {
+        param.codecParameters = context_->streams[streamIndex]->codecpar;
+        param.streamInfo = std::make_shared<MltVideoStreamFormat>();
+        param.streamInfo->streamIndex = streamIndex;
+    }
+    return param;
+}
+
+std::vector<AVPacket *> OpenedInput::packetsOf(int streamIndex)
+{
+    std::vector<AVPacket *> result;
+    PacketPtr packet(av_packet_alloc());
+    av_seek_frame(context_, -1, 0, AVSEEK_FLAG_BACKWARD);
+    while (av_read_frame(context_, packet.get()) >= 0) {
+        if (packet->stream_index == streamIndex) {
+            AVPacket *copy = av_packet_clone(packet.get());
+            packets_.push_back(copy);
+            result.push_back(copy);
+        }
+        av_packet_unref(packet.get());
+    }
+    return result;
+}

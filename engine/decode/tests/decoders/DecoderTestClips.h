@@ -1,0 +1,62 @@
+// Generated clips and opened inputs for the decoder tests: video of a chosen codec, pixel format,
+// size and colour tags, written with plain FFmpeg calls; sound through TestClipWriter.
+#ifndef ENGINE_DECODE_TESTS_DECODERS_DECODER_TEST_CLIPS_H
+#define ENGINE_DECODE_TESTS_DECODERS_DECODER_TEST_CLIPS_H
+
+#include "decoders/TarvoDecoderParam.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct VideoClipSpec
+{
+    std::string encoder = "libx264";
+    int pixelFormat = AV_PIX_FMT_YUV420P;
+    int width = 64;
+    int height = 48;
+    int frames = 24;
+    int frameRate = 25;
+    int gopSize = 12;
+    int bFrames = 2;
+    // Colour tags written into the stream (FFmpeg numbers; 2 leaves them unspecified).
+    int primaries = 2;
+    int transfer = 2;
+    int matrix = 2;
+};
+
+// Empty on success, else what went wrong.
+std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec);
+
+// An ffconcat list of the files, for FFmpeg's concatenation reader.
+std::string writeConcatList(const std::string &path, const std::vector<std::string> &files);
+
+// An opened input with every packet of one stream read up front.
+class OpenedInput
+{
+public:
+    // format: null lets FFmpeg probe; "concat" opens an ffconcat list.
+    explicit OpenedInput(const std::string &path, const char *format = nullptr);
+    ~OpenedInput();
+    OpenedInput(const OpenedInput &) = delete;
+    OpenedInput &operator=(const OpenedInput &) = delete;
+
+    bool ok() const { return context_ != nullptr; }
+    AVFormatContext *context() const { return context_; }
+    int streamOf(AVMediaType type) const;
+    AVStream *stream(int index) const { return context_->streams[index]; }
+    // The decoder parameters a reader would give for that stream.
+    TarvoDecoderParam paramFor(int streamIndex) const;
+    // Every packet of the stream in file order.
+    std::vector<AVPacket *> packetsOf(int streamIndex);
+
+private:
+    AVFormatContext *context_ = nullptr;
+    std::vector<AVPacket *> packets_;
+};
+
+#endif

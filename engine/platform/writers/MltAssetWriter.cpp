@@ -1,0 +1,290 @@
+#include "MltAssetWriter.h"
+
+#include "base/tarvo_log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+std::string ffmpegText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+double seconds(int64_t value, AVRational timeBase)
+{
+    return value == AV_NOPTS_VALUE ? 0.0 : double(value) * av_q2d(timeBase);
+}
+
+} // namespace
+
+MltAssetWriter::MltAssetWriter(std::string target, MltMovieFileType fileType)
+    : target_(std::move(target)), fileType_(fileType)
+{
+}
+
+MltAssetWriter::~MltAssetWriter()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ == MltAssetWriterStatus::Writing)
+        status_ = MltAssetWriterStatus::Cancelled;
+    closeLocked(false);
+    avcodec_parameters_free(&videoParameters_);
+}
+
+bool MltAssetWriter::addVideoInput(const AVCodecParameters *parameters, AVRational timeBase, int64_t frameDuration)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ != MltAssetWriterStatus::Unknown || videoParameters_ || !parameters)
+        return false;
+    videoParameters_ = avcodec_parameters_alloc();
+    if (!videoParameters_ || avcodec_parameters_copy(videoParameters_, parameters) < 0) {
+        avcodec_parameters_free(&videoParameters_);
+        return false;
+    }
+    videoTimeBase_ = timeBase;
+    videoFrameDuration_ = frameDuration;
+    return true;
+}
+
+bool MltAssetWriter::addAudioInput(int sampleRate, int channels, int64_t bitRate)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ != MltAssetWriterStatus::Unknown || audioEncoder_)
+        return false;
+    audioEncoder_ = MltAacEncoder::create(sampleRate, channels, bitRate);
+    return audioEncoder_ != nullptr;
+}
+
+void MltAssetWriter::setMetadata(const std::string &key, const std::string &value)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    metadata_[key] = value;
+}
+
+bool MltAssetWriter::failLocked(int code, const std::string &description)
+{
+    TARVO_LOGE(TARVO_LOG_MODULE_MUX, "movie %s: %s\n", target_.c_str(), description.c_str());
+    if (errorCode_ == 0) {
+        errorCode_ = code ? code : AVERROR(EIO);
+        error_ = description;
+    }
+    status_ = MltAssetWriterStatus::Failed;
+    closeLocked(false);
+    return false;
+}
+
+void MltAssetWriter::closeLocked(bool keep)
+{
+    if (output_) {
+        if (output_->pb)
+            avio_closep(&output_->pb);
+        avformat_free_context(output_);
+        output_ = nullptr;
+    }
+    video_.stream = nullptr;
+    audio_.stream = nullptr;
+    if (!keep && !temporary_.empty())
+        std::remove(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool MltAssetWriter::startWriting()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ != MltAssetWriterStatus::Unknown)
+        return status_ == MltAssetWriterStatus::Writing;
+    // A name of its own beside the target: the rename at the end stays on one file system.
+    std::string name = target_ + ".XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return failLocked(AVERROR(errno), "cannot create a file beside " + target_ + ": " + std::strerror(errno));
+    close(fd);
+    temporary_ = name;
+
+    const char *format = fileType_ == MltMovieFileType::QuickTimeMovie ? "mov" : "mp4";
+    int status = avformat_alloc_output_context2(&output_, nullptr, format, temporary_.c_str());
+    if (status < 0 || !output_)
+        return failLocked(status, "cannot make a " + std::string(format) + " movie: " + ffmpegText(status));
+    if (videoParameters_) {
+        video_.stream = avformat_new_stream(output_, nullptr);
+        if (!video_.stream || avcodec_parameters_copy(video_.stream->codecpar, videoParameters_) < 0)
+            return failLocked(AVERROR(ENOMEM), "cannot add the video track");
+        video_.stream->codecpar->codec_tag = videoParameters_->codec_id == AV_CODEC_ID_HEVC
+                                                 ? MKTAG('h', 'v', 'c', '1')
+                                                 : MKTAG('a', 'v', 'c', '1');
+        video_.stream->time_base = videoTimeBase_;
+        video_.inputTimeBase = videoTimeBase_;
+    }
+    if (audioEncoder_) {
+        audio_.stream = avformat_new_stream(output_, nullptr);
+        if (!audio_.stream || avcodec_parameters_from_context(audio_.stream->codecpar, audioEncoder_->context()) < 0)
+            return failLocked(AVERROR(ENOMEM), "cannot add the sound track");
+        audio_.stream->time_base = AVRational{1, audioEncoder_->sampleRate()};
+        audio_.inputTimeBase = audio_.stream->time_base;
+    }
+    for (const auto &[key, value] : metadata_)
+        av_dict_set(&output_->metadata, key.c_str(), value.c_str(), 0);
+
+    if ((status = avio_open(&output_->pb, temporary_.c_str(), AVIO_FLAG_WRITE)) < 0)
+        return failLocked(status, "cannot open " + temporary_ + ": " + ffmpegText(status));
+    AVDictionary *options = nullptr;
+    if (!metadata_.empty())
+        av_dict_set(&options, "movflags", "+use_metadata_tags", 0);
+    status = avformat_write_header(output_, &options);
+    av_dict_free(&options);
+    if (status < 0)
+        return failLocked(status, "cannot write the movie header: " + ffmpegText(status));
+    status_ = MltAssetWriterStatus::Writing;
+    return true;
+}
+
+bool MltAssetWriter::writeLocked(AVPacket *packet, Track &track)
+{
+    if (status_ != MltAssetWriterStatus::Writing || !track.stream)
+        return false;
+    av_packet_rescale_ts(packet, track.inputTimeBase, track.stream->time_base);
+    packet->stream_index = track.stream->index;
+    const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    track.end = std::max(track.end, seconds(start + packet->duration, track.stream->time_base));
+    const int status = av_interleaved_write_frame(output_, packet);
+    if (status < 0)
+        return failLocked(status, "cannot write a sample: " + ffmpegText(status));
+    return true;
+}
+
+bool MltAssetWriter::appendVideo(const AVPacket *sample)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!sample || video_.finished)
+        return false;
+    AVPacket *packet = av_packet_clone(sample);
+    if (!packet)
+        return false;
+    if (packet->duration <= 0)
+        packet->duration = videoFrameDuration_;
+    const bool written = writeLocked(packet, video_);
+    av_packet_free(&packet);
+    return written;
+}
+
+bool MltAssetWriter::appendAudio(const int16_t *samples, int count)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ != MltAssetWriterStatus::Writing || !audio_.stream || audio_.finished)
+        return false;
+    const int status =
+        audioEncoder_->encode(samples, count, [this](AVPacket *packet) { return writeLocked(packet, audio_); });
+    if (status < 0 && status_ == MltAssetWriterStatus::Writing)
+        return failLocked(status, "cannot encode the sound: " + ffmpegText(status));
+    return status_ == MltAssetWriterStatus::Writing;
+}
+
+const MltAssetWriter::Track *MltAssetWriter::trackOf(MltAssetWriterInput input) const
+{
+    return input == MltAssetWriterInput::Video ? &video_ : &audio_;
+}
+
+MltAssetWriter::Track *MltAssetWriter::trackOf(MltAssetWriterInput input)
+{
+    return input == MltAssetWriterInput::Video ? &video_ : &audio_;
+}
+
+bool MltAssetWriter::isReadyForMoreMediaData(MltAssetWriterInput input) const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    const Track *mine = trackOf(input);
+    const Track *other = trackOf(input == MltAssetWriterInput::Video ? MltAssetWriterInput::Audio
+                                                                     : MltAssetWriterInput::Video);
+    if (status_ != MltAssetWriterStatus::Writing || !mine->stream || mine->finished)
+        return false;
+    return !other->stream || other->finished || mine->end - other->end <= kMaxInputLead;
+}
+
+void MltAssetWriter::finishAudioLocked()
+{
+    if (!audio_.stream || audio_.finished)
+        return;
+    audio_.finished = true;
+    const int status = audioEncoder_->flush([this](AVPacket *packet) { return writeLocked(packet, audio_); });
+    if (status < 0 && status_ == MltAssetWriterStatus::Writing)
+        failLocked(status, "cannot complete the sound: " + ffmpegText(status));
+}
+
+void MltAssetWriter::markAsFinished(MltAssetWriterInput input)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ != MltAssetWriterStatus::Writing)
+        return;
+    if (input == MltAssetWriterInput::Audio)
+        finishAudioLocked();
+    else
+        video_.finished = true;
+}
+
+bool MltAssetWriter::finishWriting(const std::function<void(const std::string &path)> &beforeCommit)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ == MltAssetWriterStatus::Failed)
+        closeLocked(false);
+    if (status_ != MltAssetWriterStatus::Writing)
+        return false;
+    video_.finished = true;
+    finishAudioLocked();
+    if (status_ != MltAssetWriterStatus::Writing)
+        return false;
+    int status = av_write_trailer(output_);
+    if (status < 0)
+        return failLocked(status, "cannot complete the movie: " + ffmpegText(status));
+    status = avio_closep(&output_->pb);
+    if (status < 0)
+        return failLocked(status, "cannot close the movie: " + ffmpegText(status));
+    const std::string finished = temporary_;
+    if (beforeCommit)
+        beforeCommit(finished);
+    if (std::rename(finished.c_str(), target_.c_str()) != 0)
+        return failLocked(AVERROR(errno), "cannot move the movie to " + target_ + ": " + std::strerror(errno));
+    temporary_.clear();
+    closeLocked(true);
+    status_ = MltAssetWriterStatus::Completed;
+    return true;
+}
+
+void MltAssetWriter::cancelWriting()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ != MltAssetWriterStatus::Writing)
+        return;
+    closeLocked(false);
+    status_ = MltAssetWriterStatus::Cancelled;
+}
+
+MltAssetWriterStatus MltAssetWriter::status() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return status_;
+}
+
+bool MltAssetWriter::hasError() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return errorCode_ != 0;
+}
+
+std::string MltAssetWriter::errorDescription() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return error_;
+}
+
+int MltAssetWriter::errorCode() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return errorCode_;
+}
