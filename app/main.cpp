@@ -38,6 +38,10 @@ int main(int argc, char **argv)
     const qint64 preConfigured = nowMs();
 
     QApplication app(argc, argv);
+    // A second start only passes its files on to the program that already runs.
+    if (!startSingleInstance(app)) {
+        return 0;
+    }
 
     configureABTestManager();
     configureBeforeInit();

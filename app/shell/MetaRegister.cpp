@@ -1,15 +1,36 @@
 #include "MetaRegister.h"
 
 #include "ActionableItemName.h"
+#include "AgencyManager.h"
+#include "AudioSourceModel.h"
+#include "BrightnessFilterAdjust.h"
+#include "ColorsFilterAdjust.h"
+#include "CommonSignal.h"
 #include "CrashTrackHelper.h"
 #include "DurationFormatter.h"
+#include "EffectFilterAdjust.h"
+#include "EventTracker.h"
+#include "FilterAdjustProperty.h"
+#include "FontManager.h"
+#include "GlobalEventFilter.h"
 #include "GlobalSignal.h"
+#include "LocationManager.h"
+#include "MediaSourceType.h"
+#include "MediaType.h"
+#include "MoueseEventType.h"
+#include "NimboSetting.h"
+#include "OverlayTextSourceModel.h"
 #include "PerfMonitorManager.h"
+#include "RegistrationHelpers.h"
 #include "StartupEventGuard.h"
 #include "StartupState.h"
 #include "StreamLogger.h"
+#include "StutterDetect.h"
 #include "SysInfo.h"
-#include "VideoStutterDetectorManager.h"
+#include "ThreadManager.h"
+#include "Tools.h"
+#include "TranslationHandler.h"
+#include "VideoConfig.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,10 +41,68 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include <unordered_map>
+#include <vector>
+
 using pc_editor::WarnLogger;
 
 namespace {
 const QUrl kPopupManagerUrl(QStringLiteral("qrc:/Controls/PopupManager.qml"));
+
+// A creatable type in a module of its own name at version 1.0.
+template <typename T>
+void registerOwnModuleType(const char *name)
+{
+    qmlRegisterType<T>(name, 1, 0, name);
+}
+
+// The adjust panel's rows and groups, the clips QML creates, and the canvas configuration.
+// The other view models of this block come with their subsystems.
+void registerPanelTypes()
+{
+    qmlRegisterType<pc_editor::VideoConfig>("VideoConfig", 1, 0, "VideoConfig");
+    registerOwnModuleType<FilterAdjustProperty>("FilterAdjustProperty");
+    registerOwnModuleType<FilterAdjust>("FilterAdjust");
+    registerOwnModuleType<BrightnessFilterAdjust>("BrightnessFilterAdjust");
+    registerOwnModuleType<ColorsFilterAdjust>("ColorsFilterAdjust");
+    registerOwnModuleType<EffectFilterAdjust>("EffectFilterAdjust");
+    registerOwnModuleType<AudioSourceModel>("AudioSourceModel");
+    registerOwnModuleType<OverlayTextSourceModel>("OverlayTextSourceModel");
+}
+
+// The user guide's item names and the enumeration holders.
+void registerGuideAndEnumerationTypes()
+{
+    registerOwnModuleType<ActionableItemName>("ActionableItemName");
+    qmlRegisterType<MoueseEventType>("UserGuideTypeModel", 1, 0, "MoueseEventType");
+    qRegisterMetaType<MoueseEventType::EnumType>("MoueseEventType::EnumType");
+    qRegisterMetaType<pc_editor::VideoConfig::CanvasRatioType>("pc_editor::VideoConfig::CanvasRatioType");
+    qmlRegisterType<MediaType>("MediaTypeModel", 1, 0, "MediaType");
+    qmlRegisterType<MediaSourceType>("MediaSourceTypeModel", 1, 0, "MediaSourceType");
+    qRegisterMetaType<std::unordered_map<QString, std::vector<QString>>>(
+        "std::unordered_map<QString, std::vector<QString>>");
+}
+
+// The singletons QML reaches by name, in the order the registration sets them.
+void registerSingletons()
+{
+    setRootContextProperty("sysInfo", SysInfo::getInstance());
+    setRootContextProperty("nimboSetting", NimboSetting::getInstance());
+    setRootContextProperty("threadManager", ThreadManager::getInstance());
+    setRootContextProperty("DurationFormatter", pc_editor::DurationFormatter::getInstance());
+    setRootContextProperty("commonSignal", pc_editor::CommonSignal::getInstance());
+    setRootContextProperty("Tools", Tools::getInstance());
+    setRootContextProperty("StutterDetect", StutterDetect::getInstance());
+    startup::engine->rootContext()->setContextProperty(QStringLiteral("startupTime"), startup::startupClockMs);
+    setRootContextProperty("translationHandler", TranslationHandler::getInstance());
+    setRootContextProperty("globalSignal", GlobalSignal::getInstance());
+    setRootContextProperty("eventTracker", EventTracker::getInstance());
+    setRootContextProperty("actionableItemName", ActionableItemName::instance());
+    setRootContextProperty("crashTrackHelper", pc_editor::CrashTrackHelper::getInstance());
+    setRootContextProperty("globalEventFilter", GlobalEventFilter::getInstance());
+    setRootContextProperty("locationManager", LocationManager::getInstance());
+    setRootContextProperty("FontManager", FontManager::getInstance());
+}
 
 // What a failed popup manager tells about where QML looked for its imports.
 void logPopupManagerForensics(QQmlApplicationEngine &engine, const QString &error)
@@ -42,21 +121,6 @@ void logPopupManagerForensics(QQmlApplicationEngine &engine, const QString &erro
     } else {
         WarnLogger() << "QFile open test: FAILED! Error:" << file.errorString();
     }
-}
-
-void registerContextProperty(QQmlApplicationEngine &engine, const char *name, QObject *object)
-{
-    engine.rootContext()->setContextProperty(QString::fromLatin1(name), object);
-}
-
-// The singletons QML reaches by name, in the order the registration sets them.
-void registerSingletons(QQmlApplicationEngine &engine)
-{
-    registerContextProperty(engine, "sysInfo", SysInfo::getInstance());
-    registerContextProperty(engine, "DurationFormatter", pc_editor::DurationFormatter::getInstance());
-    registerContextProperty(engine, "globalSignal", GlobalSignal::getInstance());
-    registerContextProperty(engine, "actionableItemName", ActionableItemName::instance());
-    registerContextProperty(engine, "crashTrackHelper", pc_editor::CrashTrackHelper::getInstance());
 }
 
 void createPopupManager(QQmlApplicationEngine &engine, QApplication &app)
@@ -85,13 +149,20 @@ void metaRegister()
         pc_editor::ErrorLogger() << "[Startup] appEngine is nullptr";
         return;
     }
-    // The view models, image providers and singleton context properties of the other
-    // subsystems register here, in their places among these, as those subsystems are built.
+    // The updater that knows the program's version comes with the network subsystem.
+    pc_editor::DebugLogger() << "[Startup] 自定义注册开始";
     QQmlApplicationEngine &engine = *startup::engine;
-    registerContextProperty(engine, "videoStutterDetector", VideoStutterDetectorManager::getInstance());
-    qmlRegisterType<ActionableItemName>("ActionableItemName", 1, 0, "ActionableItemName");
-    registerSingletons(engine);
+    registerPanelTypes();
+    // The image providers and the registration helpers of the editing facade, transitions,
+    // export, highlights, theme, drafts and the material-open operator come in these places
+    // with their subsystems.
+    registerVideoStutterDetectorManager();
+    setRootContextProperty("agencyManager", AgencyManager::getInstance());
+    registerGuideAndEnumerationTypes();
+    registerSingletons();
     PerfMonitorManager::instance()->registerkeepAliveQMLContext(&engine);
     createPopupManager(engine, *startup::application);
+    // The window size manager, the file watcher and the shot-data fetcher come here with
+    // their subsystems.
     pc_editor::DebugLogger() << "[Startup] 自定义注册结束";
 }

@@ -18,11 +18,13 @@
 #include "PerfMonitorManager.h"
 #include "PerformanceMonitor.h"
 #include "QsgRenderCheck.h"
+#include "SingleInstanceChannel.h"
 #include "StartupEventGuard.h"
 #include "StartupHandlers.h"
 #include "StartupState.h"
 #include "StreamLogger.h"
 #include "TerminateRequestHandler.h"
+#include "TranslationHandler.h"
 
 #include "mlt_log.h"
 
@@ -79,6 +81,20 @@ void preSetSurfaceFormat()
     QSurfaceFormat::setDefaultFormat(format);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     DebugLogger() << "[Startup] preSetSurfaceFormat end";
+}
+
+bool startSingleInstance(QApplication &app)
+{
+    const QString socketPath = SingleInstanceChannel::defaultSocketPath();
+    const QStringList files = SingleInstanceChannel::filesFromArguments(QCoreApplication::arguments());
+    if (SingleInstanceChannel::handOver(socketPath, files)) {
+        DebugLogger() << "[Startup] handed" << files.size() << "files to the running program";
+        return false;
+    }
+    startup::singleInstanceChannel = new SingleInstanceChannel(socketPath, &app);
+    startup::singleInstanceChannel->listen();
+    startup::singleInstanceChannel->receive(files);
+    return true;
 }
 
 void configureABTestManager()
@@ -183,14 +199,13 @@ void configureEventTracker()
 void configureProject()
 {
     StartupEventGuard guard(BusinessLog::Events::CONFIGURE_PROJECT);
-    // The interface language is set up here once the translation handler exists.
+    TranslationHandler::getInstance()->setupLanguage();
     NimboDB::getInstance()->open();
     connectStartupHandlers();
     // Both report into the bus, so they start once its handlers are connected.
     MacTools::getInstance();
     TerminateRequestHandler::getInstance();
-    // The window-readiness handlers are connected to the application and the QML engine here
-    // once they exist; until then closing the last window ends the event loop and purge() runs.
+    connectWindowHandlers();
 }
 
 int registerEngineServices(const QString &performanceSettings, const std::function<void()> &registerDeflickerStep)

@@ -16,6 +16,10 @@ void preConfigure();
 void preSetSurfaceFormat();
 
 // After the application object exists.
+// Hands the files of the command line to a program that already runs and answers false then;
+// otherwise starts listening for later starts, keeps the files for the main window and
+// answers true.
+bool startSingleInstance(QApplication &app);
 void configureABTestManager();
 void configureBeforeInit();
 void initApp(QApplication &app);

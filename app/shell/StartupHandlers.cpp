@@ -7,14 +7,20 @@
 #include "CrashTrack.h"
 #include "GlobalSignal.h"
 #include "NativeUtils.h"
+#include "NimboDB.h"
+#include "NormalCloseMarker.h"
 #include "StartupState.h"
 #include "StreamLogger.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSqlDatabase>
 
 #include <atomic>
+#include <cstdio>
 
 using pc_editor::DebugLogger;
 
@@ -31,6 +37,76 @@ void logLaunch(BusinessLog::Events event)
     BusinessLogger::log(BusinessLog::Stream::APP_LAUNCH, event, QString(), -1);
 }
 } // namespace
+
+void onMainQMLRootReady(QObject *obj, const QUrl &url)
+{
+    if (obj == nullptr && url == startup::mainDocumentUrl) {
+        DebugLogger() << "[Startup] onMainQMLRootReady obj is nullptr";
+        QCoreApplication::exit(-1);
+        return;
+    }
+    auto *window = qobject_cast<QQuickWindow *>(obj);
+    if (window == nullptr) {
+        DebugLogger() << "[Startup] onMainQMLRootReady window is nullptr";
+        return;
+    }
+    DebugLogger() << "[Startup] onMainQMLRootReady start";
+    // The window's geometry, frameless look and shortcuts, the files the desktop handed over,
+    // the launch analytics, the update check and the hardware facts are set up here by their
+    // subsystems as they are built. A desktop without a global application menu has no
+    // services menu to trim.
+    DebugLogger() << "[Startup] onMainQMLRootReady end";
+}
+
+void onAboutToQuit()
+{
+    if (startup::engine == nullptr) {
+        return;
+    }
+    const QList<QObject *> roots = startup::engine->rootObjects();
+    for (QObject *root : roots) {
+        clearAllFocus(root);
+    }
+}
+
+void clearAllFocus(QObject *obj)
+{
+    if (obj == nullptr) {
+        return;
+    }
+    if (auto *item = qobject_cast<QQuickItem *>(obj)) {
+        if (item->hasActiveFocus()) {
+            item->setFocus(false);
+        }
+        if (item->isFocusScope() && item->scopedFocusItem() != nullptr) {
+            item->scopedFocusItem()->setFocus(false);
+        }
+    }
+    const QObjectList children = obj->children();
+    for (QObject *child : children) {
+        clearAllFocus(child);
+    }
+}
+
+void cleanAndRecord()
+{
+    // Saving the open draft (outside tracking mode) and closing the projects come first once
+    // the drafts subsystem is built.
+    // A marker that cannot be written leaves the file as it was: the next start then judges
+    // this run by what the draft manager last wrote.
+    NormalCloseMarker::write();
+}
+
+void releaseBeforeKill()
+{
+    // The log files are written through line by line, so the only buffers left are the
+    // database connection's and the standard streams'.
+    if (QSqlDatabase::contains(NimboDB::connectionName())) {
+        QSqlDatabase::database(NimboDB::connectionName(), false).close();
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
 
 void cleanProvider()
 {
@@ -52,17 +128,29 @@ void onAppRestart()
     } else {
         pc_editor::ErrorLogger() << "[Restart] soft restart failed";
     }
+    releaseBeforeKill();
     NativeUtils::killApp();
 }
 
 void onTriggerQuit(bool isExiting)
 {
     DebugLogger() << "[Startup] onTriggerQuit isExiting:" << isExiting;
+    // Reporting the project's preview figures, the used-function records, the downloads, the
+    // shot-data fetcher and a running export join this path as their subsystems are built;
+    // the order of the steps is fixed around them.
     CrashTrack::markApp(QStringLiteral("exiting"));
-    // Saving the draft, the normal-close marker and stopping exports and downloads join this
-    // path as their subsystems are built; the order of the steps is fixed around them.
     cleanProvider();
+    if (startup::engine != nullptr) {
+        cleanAndRecord();
+        onAboutToQuit();
+        const QList<QObject *> roots = startup::engine->rootObjects();
+        auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+        if (window != nullptr && startup::application != nullptr) {
+            window->releaseResources();
+        }
+    }
     ABTestManager::getInstance()->resetAbTestData();
+    releaseBeforeKill();
     NativeUtils::killApp();
 }
 
@@ -125,4 +213,15 @@ void connectStartupHandlers()
     QObject::connect(bus, &GlobalSignalBase::openGpuGuideUrl, onOpenGpuGuideUrl);
     QObject::connect(bus, &GlobalSignalBase::saveAllowGpuDriverUpdatePopUp, onSaveAllowGpuDriverUpdatePopUp);
     QObject::connect(bus, &GlobalSignalBase::appFirstUIShow, onAppFirstUIShow);
+}
+
+void connectWindowHandlers()
+{
+    if (startup::application == nullptr || startup::engine == nullptr) {
+        return;
+    }
+    QObject::connect(startup::application, &QCoreApplication::aboutToQuit, onAboutToQuit);
+    // Queued: the window is set up from the event loop, after load() has returned.
+    QObject::connect(startup::engine, &QQmlApplicationEngine::objectCreated, startup::application, onMainQMLRootReady,
+                     Qt::QueuedConnection);
 }

@@ -14,12 +14,33 @@ void onOpenDriverUpdateConfirmMessagebox();
 void onOpenGpuGuideUrl();
 void onSaveAllowGpuDriverUpdatePopUp(bool isAllow);
 
+class QObject;
+class QUrl;
+
+// Sets the main window up once QML has created it (queued from the engine's objectCreated).
+// A main document without a root object leaves the event loop with -1.
+void onMainQMLRootReady(QObject *obj, const QUrl &url);
+// Connected to the application's aboutToQuit; also the last user-interface step of a quit.
+void onAboutToQuit();
+// Takes keyboard focus from every item of the tree under obj.
+void clearAllFocus(QObject *obj);
+
 // The first step of quit and restart: tells long-running work that the application is going
 // and releases what the QML engine caches.
 void cleanProvider();
+
+// Writes what must survive a quit: the normal-close marker (the open draft joins it once the
+// drafts subsystem is built).
+void cleanAndRecord();
+
+// The last step before the process kills itself: closes the local database and flushes the
+// standard streams, so nothing the program wrote is left behind in its own buffers.
+void releaseBeforeKill();
 
 // Drafts are not saved automatically while the editor is in subject-tracking mode.
 bool needSaveDraft();
 
 // Connects the handlers above to the signal bus.
 void connectStartupHandlers();
+// Connects onAboutToQuit and onMainQMLRootReady when both the application and the engine exist.
+void connectWindowHandlers();

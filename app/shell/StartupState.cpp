@@ -9,6 +9,7 @@ QQmlApplicationEngine *engine = nullptr;
 PerformanceMonitor *performanceMonitor = nullptr;
 QObject *windowSizeManager = nullptr;
 QObject *popupManager = nullptr;
+SingleInstanceChannel *singleInstanceChannel = nullptr;
 
 const QUrl mainDocumentUrl(QStringLiteral("qrc:/qml/Main.qml"));
 

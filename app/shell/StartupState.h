@@ -10,6 +10,7 @@
 #include <QUrl>
 
 class PerformanceMonitor;
+class SingleInstanceChannel;
 class QApplication;
 class QObject;
 class QQmlApplicationEngine;
@@ -21,6 +22,8 @@ extern QQmlApplicationEngine *engine;
 extern PerformanceMonitor *performanceMonitor;
 extern QObject *windowSizeManager;
 extern QObject *popupManager;
+// Owned by the application object; receives the files of later starts.
+extern SingleInstanceChannel *singleInstanceChannel;
 
 extern const QUrl mainDocumentUrl;
 

@@ -1,0 +1,6 @@
+#include "ImageQualityFilterAdjust.h"
+
+ImageQualityFilterAdjust::ImageQualityFilterAdjust()
+    : FilterAdjust(nullptr)
+{
+}
