@@ -2,14 +2,9 @@
 
 #include "TestClips.h"
 
-#include "GLFactory.h"
-#include "GLProviderApple.h"
-#include "MltContext.h"
 #include "Timeremapping.h"
 #include "adaptors/TimeremappingProperty.h"
 #include "base/tarvo_log.h"
-#include "effects/GlslManager.h"
-#include "mlt_factory.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "mlt_properties.h"
@@ -22,49 +17,18 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
 
-std::mutex g_logMutex;
-std::vector<std::string> g_log;
-
-void captureLog(int, const char*, const char* format, va_list arguments)
-{
-    char text[2048];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.push_back(text);
-}
-
 class AdaptorEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        tarvo_log_set_callback(captureLog);
-        tarvo_log_set_loglevel(TARVO_LOG_LEVEL_DEBUG);
-        mlt_factory_init(nullptr);
-        IGLContextProvider** slot = GLFactory::get_instance();
-        if (*slot == nullptr)
-            *slot = new GLProviderApple(); // never replaced or freed, as at start-up
-        new GlslManager();                 // owned by the global properties
-    }
-    void TearDown() override
-    {
-        if (GlslManager* manager = GlslManager::get_instance()) {
-            MltContext::sharedMltContext()->useAsCurrentContext();
-            manager->onPurge();
-            MltContext::clearCurrentContext();
-        }
-        mlt_factory_close();
-        tarvo_log_set_callback(nullptr);
-    }
+    void SetUp() override { startTestEngine(TARVO_LOG_LEVEL_DEBUG); }
+    void TearDown() override { stopTestEngine(); }
 };
 
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new AdaptorEnvironment);
@@ -77,31 +41,6 @@ std::string describe(const char* what, int code)
 }
 
 } // namespace
-
-void clearAdaptorLog()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.clear();
-}
-
-int countAdaptorLog(const std::string& fragment)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    int count = 0;
-    for (const std::string& line : g_log)
-        count += line.find(fragment) != std::string::npos;
-    return count;
-}
-
-GLCurrent::GLCurrent()
-{
-    current_ = MltContext::sharedMltContext()->useAsCurrentContext();
-}
-
-GLCurrent::~GLCurrent()
-{
-    MltContext::clearCurrentContext();
-}
 
 TestProducer::TestProducer(int frameTicks, int frequency, int channels)
 {

@@ -4,6 +4,7 @@
 #ifndef ENGINE_DECODE_TESTS_ADAPTORS_ADAPTOR_TEST_SUPPORT_H
 #define ENGINE_DECODE_TESTS_ADAPTORS_ADAPTOR_TEST_SUPPORT_H
 
+#include "TestEngine.h"
 #include "mlt_types.h"
 
 #include <cstdint>
@@ -12,21 +13,6 @@
 
 class Timeremapping;
 
-// Lines of tarvo_log_c since the last clear (the capture is installed for the whole program).
-void clearAdaptorLog();
-int countAdaptorLog(const std::string& fragment);
-
-// The engine's shared GL context, current on this thread for the scope.
-class GLCurrent
-{
-public:
-    GLCurrent();
-    ~GLCurrent();
-    bool ok() const { return current_; }
-
-private:
-    bool current_ = false;
-};
 
 // A producer over the given profile settings, with an empty speed-curve object stored as the
 // engine's producers store it.

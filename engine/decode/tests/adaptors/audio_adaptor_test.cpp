@@ -192,9 +192,9 @@ TEST_F(AudioAdaptorTest, LastFrameBeforeOutAfterASeekIsTestAudio)
     mlt_properties_set_position(producer.properties(), "out", 29999);
     open();
     adaptor->start(0);
-    clearAdaptorLog();
+    clearTarvoLog();
     EXPECT_TRUE(request(29500).testAudio);
-    EXPECT_EQ(countAdaptorLog("cannot decode audio"), 0);
+    EXPECT_EQ(countTarvoLog("cannot decode audio"), 0);
     EXPECT_FALSE(request(28000).testAudio);
 }
 

@@ -126,7 +126,7 @@ protected:
         format->sampleRate = kRate;
         format->channels = channels;
         format->timeBase = TarvoRational{1, kRate};
-        clearAdaptorLog();
+        clearTarvoLog();
     }
     ReaderFilterAudioTimeRemapping& filter()
     {

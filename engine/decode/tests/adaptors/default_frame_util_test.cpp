@@ -52,7 +52,7 @@ TEST(DefaultFrameUtilTest, SilentFramesShareOneBufferPerSampleCountAndRate)
 
 TEST(DefaultFrameUtilTest, SilentFrameWithoutSampleMemoryIsEmpty)
 {
-    clearAdaptorLog();
+    clearTarvoLog();
     DefaultFrameUtil util;
     // 2^30 stereo 16-bit samples exceed what FFmpeg allocates for one frame.
     auto frame = util.refAudioDefaultFrame(1 << 30, 48000, 77, TarvoRational{1, 48000});
@@ -61,7 +61,7 @@ TEST(DefaultFrameUtilTest, SilentFrameWithoutSampleMemoryIsEmpty)
     EXPECT_EQ(frame->avFrame()->data[0], nullptr);
     EXPECT_EQ(frame->getPtsInStreamTimeBase(), 77);
     EXPECT_EQ(frame->getDurationInStreamTimeBase(), 0);
-    EXPECT_EQ(countAdaptorLog("[Fatal]get buffer failed"), 1);
+    EXPECT_EQ(countTarvoLog("[Fatal]get buffer failed"), 1);
 
     auto later = util.refAudioDefaultFrame(1024, 48000, 0, TarvoRational{1, 48000});
     EXPECT_EQ(later->getSampleSize(), 1024);

@@ -52,7 +52,7 @@ protected:
     VideoSourceTest()
     {
         reader->format = videoFormat(0);
-        clearAdaptorLog();
+        clearTarvoLog();
     }
     // Reads through a finalisation, as the chain above does.
     std::shared_ptr<TarvoFrameBase> finalised(const std::shared_ptr<TarvoFrameBase>& frame)
@@ -106,7 +106,7 @@ TEST_F(VideoSourceTest, FirstFailedReadGivesABlackFrameAtZero)
     EXPECT_EQ(frame->getPtsInStreamTimeBase(), 0); // -100000 + 1001 is not positive
     EXPECT_EQ(frame->getErrorCode(), -14);
     EXPECT_EQ(frame->getDurationInStreamTimeBase(), 1001);
-    EXPECT_EQ(countAdaptorLog("decode error: -5"), 1);
+    EXPECT_EQ(countTarvoLog("decode error: -5"), 1);
     EXPECT_EQ(static_cast<TarvoGlslFrame*>(frame.get())->getWidth(), 16);
 }
 
@@ -143,7 +143,7 @@ TEST_F(VideoSourceTest, EndOfStreamRepeatsTheLastFinalisedPicture)
               static_cast<TarvoGlslFrame*>(last.get())->getGlsl());
     EXPECT_NE(static_cast<TarvoGlslFrame*>(repeated.get())->getGlsl(), black);
     EXPECT_EQ(repeated->getPtsInStreamTimeBase(), 1960);
-    EXPECT_EQ(countAdaptorLog("decode error"), 0);
+    EXPECT_EQ(countTarvoLog("decode error"), 0);
 }
 
 TEST_F(VideoSourceTest, LostDecoderIsRebuiltOncePerCall)
@@ -162,7 +162,7 @@ TEST_F(VideoSourceTest, LostDecoderIsRebuiltOncePerCall)
     EXPECT_EQ(reader->initCalls, 2);
     EXPECT_EQ(frame->getErrorCode(), -14);
     EXPECT_EQ(frame->getPtsInStreamTimeBase(), 1000);
-    EXPECT_EQ(countAdaptorLog("decode error: -10000"), 1);
+    EXPECT_EQ(countTarvoLog("decode error: -10000"), 1);
 }
 
 struct AudioFallbackCase

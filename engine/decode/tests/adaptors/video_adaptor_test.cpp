@@ -87,7 +87,7 @@ protected:
 TEST_F(VideoAdaptorTest, DeliversEveryFrameOfTheClipAtSpeedOne)
 {
     open();
-    clearAdaptorLog();
+    clearTarvoLog();
     adaptor->start(0);
     for (int k = 0; k < kFrames; ++k) {
         const Delivery d = deliver(k * 1000);
@@ -99,16 +99,16 @@ TEST_F(VideoAdaptorTest, DeliversEveryFrameOfTheClipAtSpeedOne)
         EXPECT_EQ(d.width, 64);
     }
     // The start positioned the reader; reading forward served every request.
-    EXPECT_EQ(countAdaptorLog("[BenchMark] getVideo seek"), 0);
+    EXPECT_EQ(countTarvoLog("[BenchMark] getVideo seek"), 0);
 
     // Behind the last request, and 31 frames ahead: both seek and land on the right frame; 9
     // frames ahead reads forward.
     EXPECT_EQ(deliver(5000, 0).timestampMs, msOfFrame(5));
     EXPECT_EQ(deliver(36000, 0).timestampMs, msOfFrame(36));
-    EXPECT_EQ(countAdaptorLog("[BenchMark] getVideo seek"), 2);
+    EXPECT_EQ(countTarvoLog("[BenchMark] getVideo seek"), 2);
     EXPECT_EQ(deliver(45000, 0).timestampMs, msOfFrame(45));
-    EXPECT_EQ(countAdaptorLog("[BenchMark] getVideo seek"), 2);
-    EXPECT_EQ(countAdaptorLog("[Fatal] cannot decode video"), 0);
+    EXPECT_EQ(countTarvoLog("[BenchMark] getVideo seek"), 2);
+    EXPECT_EQ(countTarvoLog("[Fatal] cannot decode video"), 0);
     adaptor->stop();
     EXPECT_EQ(adaptor->waitForStable(-1), VideoAdaptorState::STOPPED);
 }
@@ -134,11 +134,11 @@ TEST_F(VideoAdaptorTest, PositionsInsideOneFrameShareOneTask)
 {
     open();
     adaptor->start(0);
-    clearAdaptorLog();
+    clearTarvoLog();
     const Delivery first = deliver(0, 0);
     const Delivery inside = deliver(500, 0);
     EXPECT_EQ(inside.timestampMs, first.timestampMs);
-    EXPECT_EQ(countAdaptorLog("frametask begin"), 1);
+    EXPECT_EQ(countTarvoLog("frametask begin"), 1);
 }
 
 TEST_F(VideoAdaptorTest, SecondLensRidesOnTheFrameWithoutTouchingItsImage)
@@ -156,9 +156,9 @@ TEST_F(VideoAdaptorTest, SecondLensRidesOnTheFrameWithoutTouchingItsImage)
 TEST_F(VideoAdaptorTest, RefusesRequestsUntilStarted)
 {
     open();
-    clearAdaptorLog();
+    clearTarvoLog();
     adaptor->stop();
-    EXPECT_EQ(countAdaptorLog("stop: skip"), 1);
+    EXPECT_EQ(countTarvoLog("stop: skip"), 1);
     EXPECT_EQ(deliver(0).result, -2);
     EXPECT_EQ(adaptor->getErrorCode(), -2);
     // A stored failure is reported until a stop resets it.
@@ -172,10 +172,10 @@ TEST_F(VideoAdaptorTest, StartOnAStartedAdaptorOnlySeeks)
     open();
     adaptor->start(0);
     EXPECT_EQ(deliver(0).result, 0);
-    clearAdaptorLog();
+    clearTarvoLog();
     adaptor->start(15000);
-    EXPECT_EQ(countAdaptorLog("start: already STARTED, enqueue seek to 15000"), 1);
-    EXPECT_EQ(countAdaptorLog("xplat start realstart"), 0);
+    EXPECT_EQ(countTarvoLog("start: already STARTED, enqueue seek to 15000"), 1);
+    EXPECT_EQ(countTarvoLog("xplat start realstart"), 0);
     EXPECT_EQ(deliver(15000).timestampMs, msOfFrame(15));
 }
 

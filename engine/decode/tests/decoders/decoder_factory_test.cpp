@@ -58,18 +58,18 @@ TEST(TarvoDecoderFactoryTest, MasksAndNamesPickTheirDecoder)
 
 TEST(TarvoDecoderFactoryTest, ADuplicateNameIsLoggedOnceAndTheSecondCreatorWins)
 {
-    clearDecoderLog();
+    clearTarvoLog();
     int firstCalls = 0, secondCalls = 0;
     TarvoDecoderFactory::Register(kTarvoDecoderAudio, "test_duplicate", [&] {
         ++firstCalls;
         return std::shared_ptr<ITarvoDecoder>();
     });
-    EXPECT_EQ(countDecoderLog("decoder register found duplicate :test_duplicate"), 0);
+    EXPECT_EQ(countTarvoLog("decoder register found duplicate :test_duplicate"), 0);
     TarvoDecoderFactory::Register(32, "test_duplicate", [&] {
         ++secondCalls;
         return std::shared_ptr<ITarvoDecoder>();
     });
-    EXPECT_EQ(countDecoderLog("decoder register found duplicate :test_duplicate"), 1);
+    EXPECT_EQ(countTarvoLog("decoder register found duplicate :test_duplicate"), 1);
     TarvoDecoderFactory::Create("test_duplicate", 0);
     TarvoDecoderFactory::Create("", 32); // only the replacing entry has bit 32
     EXPECT_EQ(firstCalls, 0);

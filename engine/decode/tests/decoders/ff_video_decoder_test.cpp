@@ -263,7 +263,7 @@ TEST_P(FFVideoDecoderPathTest, PicturesBecomeRgbTexturesBuiltOncePerConfiguratio
     GlslManager::release_texture(texture);
     EXPECT_EQ(decoder.finalizeFrame(result.frames[0], std::make_shared<TarvoFFVideoFrame>(), 1), TARVO_EINVAL);
 
-    clearDecoderLog();
+    clearTarvoLog();
     const int64_t pts = result.frames[0]->getPtsInStreamTimeBase();
     result.frames[0]->setDurationInStreamTimeBase(512);
     ASSERT_EQ(decoder.finalizeFrame(result.frames[0], target, 1), 0);
@@ -277,12 +277,12 @@ TEST_P(FFVideoDecoderPathTest, PicturesBecomeRgbTexturesBuiltOncePerConfiguratio
     EXPECT_NEAR(converted.b, expected.b, 3.0);
 
     ASSERT_EQ(decoder.finalizeFrame(result.frames[1], target, 1), 0);
-    EXPECT_EQ(countDecoderLog("Decoder init swopengl renderer!"), c.planePath ? 1 : 0) << "built once";
+    EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!"), c.planePath ? 1 : 0) << "built once";
     ASSERT_EQ(decoder.stop(), 0);
     ASSERT_EQ(decoder.configure(&param), 0);
     ASSERT_EQ(decoder.start(), 0);
     ASSERT_EQ(decoder.finalizeFrame(result.frames[2], target, 1), 0);
-    EXPECT_EQ(countDecoderLog("Decoder init swopengl renderer!"), c.planePath ? 2 : 0) << "rebuilt after configure";
+    EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!"), c.planePath ? 2 : 0) << "rebuilt after configure";
     decoder.destroy();
 }
 
