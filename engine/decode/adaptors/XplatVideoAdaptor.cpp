@@ -14,6 +14,7 @@
 #include "decoders/TarvoGlslFrame.h"
 #include "demux/TarvoMediaInfoCache.h"
 #include "effects/lumo_frame_texture.h"
+#include "effects/lumo_gl.h"
 #include "input/IOContext.h"
 #include "mlt_frame.h"
 #include "mlt_log.h"
@@ -440,6 +441,10 @@ int32_t XplatVideoAdaptor::runFrameTaskBody(const std::weak_ptr<FrameTask>& weak
     std::shared_ptr<TarvoFrameBase> frame =
         needSeek ? filter_->getSeekFrame(task->position, 0, flags) : filter_->getNextFrame(task->position, flags);
     task->result = std::dynamic_pointer_cast<TarvoGlslFrame>(frame);
+    // The picture is read on the consumer's context, which sees this worker's GL commands only
+    // once they have completed: without this it could show an earlier frame's pixels.
+    if (task->result)
+        glFinish();
     VIDEO_LOGD("[Xplat] frametask end %p position:%lld need_seek:%d", static_cast<void*>(this),
                static_cast<long long>(task->position), needSeek ? 1 : 0);
     return reader_->getErrorCode();
