@@ -1,55 +1,19 @@
 #include "ProducerTestEnvironment.h"
 
-#include "GLFactory.h"
-#include "GLProviderApple.h"
-#include "MltContext.h"
-#include "base/tarvo_log.h"
-#include "effects/GlslManager.h"
-#include "mlt_factory.h"
-
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 namespace {
-
-std::mutex g_logMutex;
-std::vector<std::string> g_log;
-
-void captureLog(int, const char*, const char* format, va_list arguments)
-{
-    char text[4096];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.push_back(text);
-}
 
 class ProducerEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        tarvo_log_set_callback(captureLog);
-        mlt_factory_init(nullptr);
-        IGLContextProvider** slot = GLFactory::get_instance();
-        if (!*slot)
-            *slot = new GLProviderApple(); // never replaced or freed, as at start-up
-        new GlslManager();                 // owned by the global properties
-    }
-    void TearDown() override
-    {
-        if (GlslManager* manager = GlslManager::get_instance()) {
-            MltContext::sharedMltContext()->useAsCurrentContext();
-            manager->onPurge();
-            MltContext::clearCurrentContext();
-        }
-        mlt_factory_close();
-    }
+    void SetUp() override { startTestEngine(); }
+    void TearDown() override { stopTestEngine(); }
 };
 
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new ProducerEnvironment);
@@ -66,31 +30,6 @@ void putBigEndian32(uint8_t* bytes, uint32_t value)
 }
 
 } // namespace
-
-void clearProducerLog()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.clear();
-}
-
-int countProducerLog(const std::string& fragment)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    int count = 0;
-    for (const std::string& line : g_log)
-        count += line.find(fragment) != std::string::npos;
-    return count;
-}
-
-ProducerGLCurrent::ProducerGLCurrent()
-{
-    current_ = MltContext::sharedMltContext()->useAsCurrentContext();
-}
-
-ProducerGLCurrent::~ProducerGLCurrent()
-{
-    MltContext::clearCurrentContext();
-}
 
 std::vector<uint8_t> mp4Box(const char* type, const std::vector<uint8_t>& payload)
 {

@@ -3,25 +3,11 @@
 #ifndef ENGINE_DECODE_TESTS_PRODUCERS_PRODUCER_TEST_ENVIRONMENT_H
 #define ENGINE_DECODE_TESTS_PRODUCERS_PRODUCER_TEST_ENVIRONMENT_H
 
+#include "TestEngine.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-void clearProducerLog();
-// Decode-layer log lines containing the fragment since the last clear.
-int countProducerLog(const std::string& fragment);
-
-// The engine's shared GL context, current on this thread for the scope.
-class ProducerGLCurrent
-{
-public:
-    ProducerGLCurrent();
-    ~ProducerGLCurrent();
-    bool ok() const { return current_; }
-
-private:
-    bool current_ = false;
-};
 
 // An MP4 box of that type around the payload.
 std::vector<uint8_t> mp4Box(const char* type, const std::vector<uint8_t>& payload);

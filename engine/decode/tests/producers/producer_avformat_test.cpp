@@ -299,14 +299,14 @@ TEST_F(AvassetProducerTest, OnlyAJumpRebuildsTheAudioReader)
         mlt_position position;
         int builds;
     } steps[] = {{0, 1}, {1000, 1}, {2000, 1}, {10000, 2}, {11000, 2}, {5000, 3}};
-    clearProducerLog();
+    clearTarvoLog();
     for (const auto& step : steps) {
         FramePtr frame = frameAt(producer.get(), step.position);
         void* buffer = nullptr;
         mlt_audio_format format = mlt_audio_none;
         int frequency = 0, channels = 0, samples = 0;
         mlt_frame_get_audio(frame.get(), &buffer, &format, &frequency, &channels, &samples);
-        EXPECT_EQ(countProducerLog("producer_avformat_prepare_audio_composition"), step.builds) << step.position;
+        EXPECT_EQ(countTarvoLog("producer_avformat_prepare_audio_composition"), step.builds) << step.position;
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(AvassetProducerTest, AudioOffGivesSilenceOfTheFullFrame)
 
 TEST_F(AvassetProducerTest, ImagesAreTexturesOfTheSampleAtThePosition)
 {
-    ProducerGLCurrent gl;
+    GLCurrent gl;
     ASSERT_TRUE(gl.ok());
     TestClipSpec spec;
     spec.frameRate = 30;
@@ -370,7 +370,7 @@ int64_t timestampOfImage(mlt_producer producer, mlt_position position)
 // At speed 2 the composition shows two seconds of source per second of output.
 TEST_F(AvassetProducerTest, SpeedTwoShowsTheSourceAtTwiceThePosition)
 {
-    ProducerGLCurrent gl;
+    GLCurrent gl;
     ASSERT_TRUE(gl.ok());
     TestClipSpec spec;
     spec.frameRate = 30;
@@ -388,7 +388,7 @@ TEST_F(AvassetProducerTest, SpeedTwoShowsTheSourceAtTwiceThePosition)
 
 TEST_F(AvassetProducerTest, PositionInfoNamesTheSampleAtAPosition)
 {
-    ProducerGLCurrent gl;
+    GLCurrent gl;
     ASSERT_TRUE(gl.ok());
     TestClipSpec spec;
     spec.frameRate = 30;

@@ -85,7 +85,7 @@ struct Picture
 
 int readRed(const glsl_texture_s* texture)
 {
-    ProducerGLCurrent current;
+    GLCurrent current;
     if (!current.ok() || texture == nullptr)
         return -1;
     GLuint fbo = 0;
@@ -114,7 +114,7 @@ protected:
         profile->audio_format = mlt_audio_s16;
         profile->color_depth = 8;
         profile->colorspace = 0x010101;
-        clearProducerLog();
+        clearTarvoLog();
     }
     void TearDown() override
     {
@@ -228,7 +228,7 @@ TEST_F(XplatProducerTest, MissingFilesGiveNoProducer)
                   producer_panorama_dorevodev_init_proxy(profile, mlt_service_producer_type, "audiofile", missing.c_str()))),
               nullptr);
     EXPECT_EQ(producer_panorama_dorevodev_init_wrapper(profile, mlt_service_producer_type, "x", nullptr), nullptr);
-    EXPECT_GE(countProducerLog("!self->fileInfo"), 1);
+    EXPECT_GE(countTarvoLog("!self->fileInfo"), 1);
 }
 
 // Forward play, a jump ahead, a jump back, and the last frame within the clip's length.
@@ -347,7 +347,7 @@ TEST_F(XplatProducerTest, ProxyOfAnotherLengthIsDropped)
     EXPECT_TRUE(showsFrame(picture, 6));
     EXPECT_EQ(picture.width, 1280);
     EXPECT_EQ(mlt_properties_get(mlt_frame_properties(frame), "panorama_auto_proxy"), nullptr);
-    EXPECT_EQ(countProducerLog("proxy and origin duration differ"), 1);
+    EXPECT_EQ(countTarvoLog("proxy and origin duration differ"), 1);
     mlt_frame_close(frame);
 }
 
@@ -364,8 +364,8 @@ TEST_F(XplatProducerTest, VideoOffMakesNoImageWork)
     int width = 0;
     int height = 0;
     mlt_frame_get_image(frame, &image, &format, &width, &height, 0);
-    EXPECT_EQ(countProducerLog("get_image_internal"), 0);
-    EXPECT_EQ(countProducerLog("triggerGetVideo"), 0);
+    EXPECT_EQ(countTarvoLog("get_image_internal"), 0);
+    EXPECT_EQ(countTarvoLog("triggerGetVideo"), 0);
     mlt_frame_close(frame);
 }
 
@@ -420,12 +420,12 @@ TEST_F(XplatProducerTest, PrepareOutsidePlaybackDoesNothing)
     ASSERT_NE(producer, nullptr);
     profile->is_preview = 0;
     mlt_service_chain_notify(mlt_producer_service(producer), mlt_service_prepare_event, nullptr, nullptr);
-    EXPECT_EQ(countProducerLog("onPrepareEvent"), 0);
+    EXPECT_EQ(countTarvoLog("onPrepareEvent"), 0);
     profile->is_preview = 1;
     mlt_service_chain_notify(mlt_producer_service(producer), mlt_service_prepare_event, nullptr, nullptr);
     // The next picture waits for the prepared readers.
     EXPECT_TRUE(showsFrame(pictureAt(producer, 2 * kFrameTicks), 2));
-    EXPECT_EQ(countProducerLog("onPrepareEvent"), 1);
+    EXPECT_EQ(countTarvoLog("onPrepareEvent"), 1);
     profile->is_preview = 0;
 }
 
@@ -490,7 +490,7 @@ TEST_F(XplatProducerTest, RemoteClipOpensAfterTheInitReturns)
     mlt_service_get_frame(mlt_producer_service(producer), &frame, 0);
     if (frame != nullptr)
         mlt_frame_close(frame);
-    EXPECT_EQ(countProducerLog("!self->fileInfo") + countProducerLog("!originIOContext"), 1);
+    EXPECT_EQ(countTarvoLog("!self->fileInfo") + countTarvoLog("!originIOContext"), 1);
 }
 
 void* photosForTest(mlt_profile profile, mlt_service_type type, const char* id, const void* resource)
