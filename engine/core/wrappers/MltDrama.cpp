@@ -5,6 +5,8 @@
 #include "MltProfile.h"
 #include "MltTransition.h"
 
+#include "mlt_templat.h"
+
 namespace Mlt {
 
 namespace {
@@ -68,6 +70,11 @@ mlt_drama Drama::get_drama()
 void Drama::set_sync_compatibility(int value)
 {
     mlt_drama_set_sync_compatibility(drama, value);
+}
+
+void Drama::serialize_to_template(const char *path, const char *name)
+{
+    serializeToTemplate(drama, path, name);
 }
 
 void Drama::set_video_prepare(int prepare)

@@ -40,6 +40,8 @@ public:
     int set_audio_fadeout(int fade_out);
     int audio_fadein();
     int audio_fadeout();
+    // Writes the drama as an encrypted template file at path, named name.
+    void serialize_to_template(const char *path, const char *name);
 
     // Sub-tractors.
     int tractor_count();
