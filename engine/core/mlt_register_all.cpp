@@ -22,9 +22,11 @@
 #include "mlt_filter.h"
 #include "mlt_log.h"
 #include "platform/mlt_platform_register.h"
+#include "platform/writers/MltMovieWriter.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -100,11 +102,23 @@ void registerHardwareDecoderClass()
     VideoDecoderVT::RegisterDecoderClass();
 }
 
-// Opening and cancelling a movie writer once makes the first export start without the
-// encoder's set-up delay. The movie writer is not part of this build yet.
+// Opening and cancelling a movie writer once loads the encoding and muxing libraries, so the
+// first real recording starts without their set-up delay. A failure costs only that head start.
 int warmUpEncoder()
 {
-    mlt_log(nullptr, MLT_LOG_INFO, "start-up: encoder warm-up skipped, no movie writer\n");
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        mlt_log(nullptr, MLT_LOG_WARNING, "start-up: no temporary folder for the encoder warm-up\n");
+        return 0;
+    }
+    const std::string path = (folder / "init.mp4").string();
+    if (auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{1280, 720}, 30, 7372800)) {
+        writer->startRecording();
+        writer->cancelRecording();
+    }
+    // Cancelling leaves the movie unwritten; nothing of the warm-up stays behind.
+    std::filesystem::remove(path, error);
     return 0;
 }
 

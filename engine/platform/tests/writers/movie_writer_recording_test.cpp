@@ -1,0 +1,227 @@
+// Recording rendered textures and sound into a movie: the file that comes out, the file type
+// and frame grid chosen at creation, pictures before the start, the AAC trim, finishing a
+// writer that never started and cancelling.
+#include "MovieProbe.h"
+
+#include "MltFramebuffer.h"
+#include "MltPixelBuffer.h"
+#include "writers/MltMovieWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr auto kFinishLimit = std::chrono::seconds(60);
+
+struct Colour
+{
+    uint8_t b, g, r;
+};
+
+// A GL texture of one colour (kept alive by the framebuffer).
+std::shared_ptr<MltFramebuffer> colourTexture(int width, int height, Colour colour)
+{
+    std::shared_ptr<MltPixelBuffer> pixels = MltPixelBuffer::create(kMltPixelFormat_32BGRA, width, height);
+    if (!pixels)
+        return nullptr;
+    pixels->lockBaseAddress(0);
+    for (int y = 0; y < height; ++y) {
+        uint8_t *row = pixels->baseAddress() + size_t(y) * pixels->bytesPerRow();
+        for (int x = 0; x < width; ++x) {
+            row[4 * x] = colour.b;
+            row[4 * x + 1] = colour.g;
+            row[4 * x + 2] = colour.r;
+            row[4 * x + 3] = 255;
+        }
+    }
+    pixels->unlockBaseAddress(0);
+    return MltFramebuffer::createWithPixelBuffer(pixels);
+}
+
+// Interleaved stereo 16-bit sine samples of one frame's worth, continuing the phase.
+std::shared_ptr<MltSampleBuffer> toneBuffer(int64_t firstSample, int count, int rate, TarvoRational pts)
+{
+    std::vector<int16_t> samples(size_t(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        const double t = double(firstSample + i) / rate;
+        const auto value = int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * 440.0 * t)));
+        samples[2 * size_t(i)] = value;
+        samples[2 * size_t(i) + 1] = value;
+    }
+    return MltSampleBuffer::makePCM(samples.data(), count, rate, 2, pts);
+}
+
+bool finishAndWait(MltMovieWriter &writer)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    writer.finishRecordingWithCompletionHandler([done] { done->set_value(); });
+    return finished.wait_for(kFinishLimit) == std::future_status::ready;
+}
+
+std::string majorBrand(const std::string &path)
+{
+    const std::string bytes = readFileBytes(path);
+    return bytes.size() >= 12 && bytes.compare(4, 4, "ftyp") == 0 ? bytes.substr(8, 4) : std::string();
+}
+
+TEST(MovieWriterRecording, TexturesAndSoundMakeAPlayableMovie)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path("recording.mov");
+    {
+        auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{320, 240}, 30, 2000000);
+        ASSERT_NE(writer, nullptr);
+        writer->setAudioTrackWithSampleRate(48000, 2);
+        writer->startRecording();
+        ASSERT_TRUE(writer->isRecording());
+
+        const Colour red{0, 0, 255};
+        const Colour green{0, 255, 0};
+        auto redTexture = colourTexture(320, 240, red);
+        auto greenTexture = colourTexture(320, 240, green);
+        ASSERT_TRUE(redTexture && greenTexture);
+        constexpr int kFrames = 30;
+        constexpr int kSamplesPerFrame = 1600;
+        for (int i = 0; i < kFrames; ++i) {
+            const unsigned texture = (i % 2 ? greenTexture : redTexture)->texture();
+            EXPECT_EQ(writer->processTexture(texture), 0) << "frame " << i;
+            writer->processAudioBuffer(toneBuffer(int64_t(i) * kSamplesPerFrame, kSamplesPerFrame, 48000,
+                                                  TarvoRational{i, 30}));
+        }
+        EXPECT_TRUE(tarvo_rational_eq(writer->duration(), TarvoRational{29, 30}));
+        ASSERT_TRUE(finishAndWait(*writer));
+        EXPECT_FALSE(writer->isRecording());
+    }
+
+    const ProbedMovie movie = probeMovie(path);
+    ASSERT_TRUE(movie.opened);
+    EXPECT_EQ(majorBrand(path), "qt  ");
+    EXPECT_EQ(movie.videoCodec, AV_CODEC_ID_H264);
+    EXPECT_EQ(movie.width, 320);
+    EXPECT_EQ(movie.height, 240);
+    EXPECT_EQ(movie.decodedPictures, 30);
+    ASSERT_EQ(movie.pictures.size(), 30u);
+    for (size_t i = 0; i < movie.pictures.size(); ++i)
+        EXPECT_NEAR(movie.pictures[i].time, double(i) / 30.0, 1e-3) << "picture " << i;
+    EXPECT_TRUE(movie.hasAudio);
+    EXPECT_EQ(movie.audioCodec, AV_CODEC_ID_AAC);
+    EXPECT_EQ(movie.sampleRate, 48000);
+    EXPECT_EQ(movie.channels, 2);
+
+    // The pictures are the textures' colours (BT.709 video-range luma of red and green).
+    const std::vector<YuvSample> samples = samplePictures(path, 2, 160, 120);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_NEAR(samples[0].y, 63, 8);
+    EXPECT_NEAR(samples[1].y, 173, 8);
+}
+
+TEST(MovieWriterRecording, FileTypeFollowsTheExtension)
+{
+    const struct
+    {
+        const char *name;
+        MltMovieFileType type;
+        double fragmentInterval;
+    } cases[] = {
+        {"a.mov", MltMovieFileType::QuickTimeMovie, 1.0}, {"b.MoV", MltMovieFileType::QuickTimeMovie, 1.0},
+        {"c.mp4", MltMovieFileType::MPEG4, 0.0},          {"d.m4v", MltMovieFileType::MPEG4, 0.0},
+        {"e.mov.mp4", MltMovieFileType::MPEG4, 0.0},      {"mov", MltMovieFileType::MPEG4, 0.0},
+    };
+    ScratchFolder folder;
+    for (const auto &c : cases) {
+        auto writer = MltMovieWriter::initWithMoviePath(folder.path(c.name), MltSize{64, 64}, 30, 100000);
+        ASSERT_NE(writer, nullptr) << c.name;
+        EXPECT_EQ(writer->fileType(), c.type) << c.name;
+        EXPECT_EQ(writer->movieFragmentInterval(), c.fragmentInterval) << c.name;
+    }
+    // An MPEG-4 movie really is one.
+    const std::string path = folder.path("plain.mp4");
+    auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{64, 64}, 30, 100000);
+    writer->startRecording();
+    auto texture = colourTexture(64, 64, Colour{255, 0, 0});
+    ASSERT_NE(texture, nullptr);
+    writer->processTexture(texture->texture());
+    ASSERT_TRUE(finishAndWait(*writer));
+    EXPECT_EQ(majorBrand(path), "isom");
+    EXPECT_EQ(probeMovie(path).decodedPictures, 1);
+}
+
+TEST(MovieWriterRecording, FrameDurationSetsTheRateAndAPictureBeforeTheStartStillAdvancesTheGrid)
+{
+    ScratchFolder folder;
+    const TarvoRational ntsc{1001, 30000};
+    auto writer = MltMovieWriter::initWithMoviePath(folder.path("grid.mp4"), MltSize{64, 64}, ntsc, 100000);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->frameRate(), 30);
+    EXPECT_TRUE(tarvo_rational_eq(writer->unitFrameTime(), ntsc));
+
+    auto texture = colourTexture(64, 64, Colour{0, 0, 255});
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(writer->processTexture(texture->texture()), MltMovieWriter::kNoRenderTarget);
+    EXPECT_TRUE(tarvo_rational_eq(writer->nextFrameTime(), ntsc));
+    EXPECT_EQ(writer->processTexture(texture->texture()), MltMovieWriter::kNoRenderTarget);
+    EXPECT_TRUE(tarvo_rational_eq(writer->nextFrameTime(), TarvoRational{1001, 15000}));
+    EXPECT_TRUE(tarvo_rational_eq(writer->duration(), TarvoRational{0, 1}));
+}
+
+TEST(MovieWriterRecording, OnlyTheFirstSoundBufferOfARecordingIsTrimmed)
+{
+    ScratchFolder folder;
+    MltMovieWriterVideoSettings settings;
+    settings.encodingLiveVideo = false; // sound appended on this thread, in order
+    auto writer = MltMovieWriter::initWithMoviePath(folder.path("trim.mp4"), MltSize{64, 64}, 30, 100000,
+                                                    MltMovieFileType::MPEG4, &settings);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_FALSE(writer->encodingLiveVideo());
+    writer->setHasAudioTrack(true);
+    writer->startRecording();
+    std::vector<std::shared_ptr<MltSampleBuffer>> buffers;
+    int64_t seen = 0;
+    writer->setAudioProcessingCallback([&seen](const MltSampleBuffer &, int64_t count) { seen += count; });
+    for (int i = 0; i < 3; ++i) {
+        buffers.push_back(toneBuffer(int64_t(i) * 1600, 1600, 48000, TarvoRational{i, 30}));
+        writer->processAudioBuffer(buffers.back());
+    }
+    ASSERT_TRUE(finishAndWait(*writer));
+    EXPECT_EQ(seen, 3 * 1600);
+    ASSERT_TRUE(buffers[0]->trimDurationAtStart.has_value());
+    EXPECT_TRUE(tarvo_rational_eq(*buffers[0]->trimDurationAtStart, TarvoRational{1024, 44100}));
+    EXPECT_FALSE(buffers[1]->trimDurationAtStart.has_value());
+    EXPECT_FALSE(buffers[2]->trimDurationAtStart.has_value());
+}
+
+TEST(MovieWriterRecording, FinishingAWriterThatNeverStartedCallsTheHandlerAndWritesNothing)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path("never.mp4");
+    auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{64, 64}, 30, 100000);
+    ASSERT_TRUE(finishAndWait(*writer));
+    EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(MovieWriterRecording, CancellingLeavesNothingBehind)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path("cancelled.mp4");
+    writeFileBytes(path, "old"); // a new recording starts from no file at all
+    auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{64, 64}, 30, 100000);
+    writer->startRecording();
+    auto texture = colourTexture(64, 64, Colour{0, 255, 0});
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(writer->processTexture(texture->texture()), 0);
+    writer->cancelRecording();
+    EXPECT_FALSE(writer->isRecording());
+    writer.reset();
+    EXPECT_TRUE(folder.names().empty());
+}
+
+} // namespace
