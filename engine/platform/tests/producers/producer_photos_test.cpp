@@ -1,6 +1,7 @@
 // The "photos" producer: which movie producer it hands a resource to, and what it refuses.
 #include "StillProducerTestFiles.h"
 #include "glsl_texture.h"
+#include "mlt_factory.h"
 #include "mlt_frame.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
@@ -56,6 +57,21 @@ protected:
 
 StillTestFolder *PhotosProducerTest::folder_ = nullptr;
 std::string *PhotosProducerTest::movieError_ = nullptr;
+
+// The way every host opens a clip: the loader's catch-all hands a movie to "photos", which
+// hands it to the multi-source producer of the decode stack.
+TEST_F(PhotosProducerTest, LoaderOpensAMovieThroughTheRegisteredServices)
+{
+    mlt_producer producer = mlt_factory_producer(profile_, "loader", movie().c_str());
+    ASSERT_NE(producer, nullptr);
+    mlt_properties properties = mlt_producer_properties(producer);
+    EXPECT_EQ(mlt_properties_get(properties, "resource"), movie());
+    EXPECT_NE(mlt_properties_get_data(properties, "mlt_timeremapping_sptr", nullptr), nullptr);
+    EXPECT_GT(mlt_producer_get_length(producer), 0);
+    mlt_producer_close(producer);
+
+    EXPECT_EQ(mlt_factory_producer(profile_, "loader", folder_->file("missing.mp4").c_str()), nullptr);
+}
 
 TEST_F(PhotosProducerTest, MovieOpensThroughTheMultiSourceProducer)
 {
