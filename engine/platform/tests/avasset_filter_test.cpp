@@ -13,7 +13,6 @@
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "mlt_properties.h"
-#include "mlt_register_all.h"
 #include "mlt_service.h"
 #include "producers/producer_marker.h"
 
@@ -22,26 +21,7 @@
 #include <string>
 #include <vector>
 
-// x264 loses a block when it refuses to open and Fontconfig a few bytes while it reads the
-// system's configuration (the marker's time code); the leak checker ignores those libraries.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libx264.so\nleak:libx265.so\nleak:libfontconfig.so\n";
-}
-
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mlt_register_all();
-        ASSERT_EQ(mlt_register_all_wait(), 0);
-    }
-};
-
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 struct Bgra
 {

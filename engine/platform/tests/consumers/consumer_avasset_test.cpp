@@ -12,7 +12,6 @@
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "mlt_properties.h"
-#include "mlt_register_all.h"
 #include "mlt_report.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +24,7 @@
 #include <thread>
 #include <vector>
 
-// x265 3.5 loses a block on every encoder it opens, x264 one when it refuses to open, and
-// Fontconfig a few bytes while it reads the system's configuration (the marker's time code); the
-// leak checker is told to ignore what those libraries allocate.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libx264.so\nleak:libx265.so\nleak:libfontconfig.so\n";
-}
-
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mlt_register_all();
-        ASSERT_EQ(mlt_register_all_wait(), 0);
-    }
-};
-
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;

@@ -9,7 +9,6 @@
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "mlt_properties.h"
-#include "mlt_register_all.h"
 #include "mlt_service.h"
 #include "producers/producer_marker.h"
 
@@ -36,18 +35,6 @@ extern "C" {
 #include <vector>
 
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mlt_register_all();
-        ASSERT_EQ(mlt_register_all_wait(), 0);
-    }
-};
-
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 // --- reading EXIF back (big- or little-endian TIFF) ---
 

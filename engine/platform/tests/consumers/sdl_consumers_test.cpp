@@ -9,7 +9,6 @@
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "mlt_properties.h"
-#include "mlt_register_all.h"
 #include "mlt_service.h"
 #include "producers/producer_marker.h"
 
@@ -21,18 +20,6 @@
 #include <mutex>
 
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mlt_register_all();
-        ASSERT_EQ(mlt_register_all_wait(), 0);
-    }
-};
-
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 // The host's user-interface lock as the consumers see it: two plain functions.
 std::atomic<int> g_locks{0};

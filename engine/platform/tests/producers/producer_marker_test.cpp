@@ -23,25 +23,7 @@
 #include <utility>
 #include <vector>
 
-// Fontconfig loses a few bytes once while it reads the system's configuration.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mlt_register_all();
-        ASSERT_EQ(mlt_register_all_wait(), 0);
-    }
-};
-
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 struct Bgra
 {

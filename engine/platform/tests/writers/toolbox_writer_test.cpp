@@ -29,26 +29,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-// x265 3.5 loses a block on every encoder it opens; the leak checker is told to ignore what the
-// two encoder libraries allocate.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libx264.so\nleak:libx265.so\n";
-}
-
 namespace {
-
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mlt_register_all();
-        ASSERT_EQ(mlt_register_all_wait(), 0);
-    }
-};
-
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 struct ProfileShape
 {
