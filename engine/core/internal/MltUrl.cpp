@@ -130,18 +130,24 @@ std::string MltUrl::encodeForUrl(std::string_view text)
     return percentEncode(text, [](unsigned char c) { return isUnreserved(c) || isReserved(c); });
 }
 
-std::string MltUrl::path() const
+std::string MltUrl::percentDecoded(std::string_view text)
 {
     std::string decoded;
-    decoded.reserve(rawPath_.size());
-    for (size_t i = 0; i < rawPath_.size(); ++i) {
-        if (rawPath_[i] == '%' && i + 2 < rawPath_.size() && hexValue(rawPath_[i + 1]) >= 0 &&
-            hexValue(rawPath_[i + 2]) >= 0) {
-            decoded += char(hexValue(rawPath_[i + 1]) * 16 + hexValue(rawPath_[i + 2]));
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            decoded += char(high * 16 + low);
             i += 2;
         } else {
-            decoded += rawPath_[i];
+            decoded += text[i];
         }
     }
     return decoded;
+}
+
+std::string MltUrl::path() const
+{
+    return percentDecoded(rawPath_);
 }

@@ -20,6 +20,8 @@ public:
     // Every byte outside the unreserved characters and ":/?#[]@!$&'()*+,;=" percent-encoded,
     // '%' included: the second try for a resource string that does not parse.
     static std::string encodeForUrl(std::string_view text);
+    // Every '%' followed by two hex digits replaced by the byte they give; any other '%' is kept.
+    static std::string percentDecoded(std::string_view text);
 
     const std::string &absoluteString() const { return text_; }
     // Lower-case scheme, empty for a relative URL.

@@ -29,12 +29,8 @@ uint32_t readTimeScale(const Mlt::MP4Box* header)
     if (!header)
         return 0;
     MP4PayloadReader r(header->GetPayload());
-    uint8_t version = 0;
-    uint32_t flags = 0;
     uint32_t scale = 0;
-    if (!r.versionAndFlags(version, flags) || !r.skip(version == 1 ? 16 : 8) || !r.u32(scale))
-        return 0;
-    return scale;
+    return r.u32AfterTimes(scale) ? scale : 0;
 }
 
 // The track ID of a "trak"; 0 (never a valid ID) when unreadable.
@@ -44,12 +40,8 @@ uint32_t readTrackId(const Mlt::MP4Box& trak)
     if (!tkhd)
         return 0;
     MP4PayloadReader r(tkhd->GetPayload());
-    uint8_t version = 0;
-    uint32_t flags = 0;
     uint32_t id = 0;
-    if (!r.versionAndFlags(version, flags) || !r.skip(version == 1 ? 16 : 8) || !r.u32(id))
-        return 0;
-    return id;
+    return r.u32AfterTimes(id) ? id : 0;
 }
 
 const Mlt::MP4Box* findStbl(const Mlt::MP4Box& trak)

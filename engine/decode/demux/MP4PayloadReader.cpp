@@ -27,34 +27,22 @@ bool MP4PayloadReader::readBE(int bytes, uint64_t& value)
 
 bool MP4PayloadReader::u8(uint8_t& value)
 {
-    uint64_t v = 0;
-    const bool ok = readBE(1, v);
-    value = uint8_t(v);
-    return ok;
+    return readNarrow(1, value);
 }
 
 bool MP4PayloadReader::u16(uint16_t& value)
 {
-    uint64_t v = 0;
-    const bool ok = readBE(2, v);
-    value = uint16_t(v);
-    return ok;
+    return readNarrow(2, value);
 }
 
 bool MP4PayloadReader::u24(uint32_t& value)
 {
-    uint64_t v = 0;
-    const bool ok = readBE(3, v);
-    value = uint32_t(v);
-    return ok;
+    return readNarrow(3, value);
 }
 
 bool MP4PayloadReader::u32(uint32_t& value)
 {
-    uint64_t v = 0;
-    const bool ok = readBE(4, v);
-    value = uint32_t(v);
-    return ok;
+    return readNarrow(4, value);
 }
 
 bool MP4PayloadReader::u64(uint64_t& value)
@@ -75,6 +63,13 @@ bool MP4PayloadReader::skip(size_t count)
 bool MP4PayloadReader::versionAndFlags(uint8_t& version, uint32_t& flags)
 {
     return u8(version) && u24(flags);
+}
+
+bool MP4PayloadReader::u32AfterTimes(uint32_t& value)
+{
+    uint8_t version = 0;
+    uint32_t flags = 0;
+    return versionAndFlags(version, flags) && skip(version == 1 ? 16 : 8) && u32(value);
 }
 
 bool MP4PayloadReader::fits(uint64_t count, size_t entrySize) const

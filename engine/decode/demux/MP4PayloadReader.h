@@ -23,6 +23,10 @@ public:
     bool skip(size_t count);
     // Reads the full-box version and flags.
     bool versionAndFlags(uint8_t& version, uint32_t& flags);
+    // Reads the version and flags, passes the creation and modification times (64-bit in
+    // version 1) and reads the 32-bit field after them: the time scale of "mvhd" and "mdhd",
+    // the track ID of "tkhd".
+    bool u32AfterTimes(uint32_t& value);
 
     size_t remaining() const { return size_ - pos_; }
     size_t position() const { return pos_; }
@@ -33,6 +37,14 @@ public:
 
 private:
     bool readBE(int bytes, uint64_t& value);
+    template <typename T>
+    bool readNarrow(int bytes, T& value)
+    {
+        uint64_t wide = 0;
+        const bool ok = readBE(bytes, wide);
+        value = T(wide);
+        return ok;
+    }
 
     const uint8_t* data_;
     size_t size_;

@@ -51,12 +51,8 @@ std::string hexText(const uint8_t* bytes, size_t size)
 uint32_t trackId(const std::vector<uint8_t>& tkhd)
 {
     tarvo::MP4PayloadReader reader(tkhd);
-    uint8_t version = 0;
-    uint32_t flags = 0;
     uint32_t id = 0;
-    if (!reader.versionAndFlags(version, flags) || !reader.skip(version == 1 ? 16 : 8) || !reader.u32(id))
-        return 0;
-    return id;
+    return reader.u32AfterTimes(id) ? id : 0;
 }
 
 } // namespace

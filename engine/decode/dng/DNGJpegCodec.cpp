@@ -63,8 +63,8 @@ unsigned numeratorFor(unsigned width, unsigned height, int max_pixel_size)
 }
 
 // Kept free of objects with destructors made after setjmp: libjpeg reports errors by longjmp.
-// The picture is sized once the header is known.
-bool decodeInto(const uint8_t* data, size_t size, int max_pixel_size, DNGRgbaImage& image)
+// The picture is sized once the header is known; with headerOnly only its full size is read.
+bool decodeInto(const uint8_t* data, size_t size, int max_pixel_size, bool headerOnly, DNGRgbaImage& image)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -78,6 +78,13 @@ bool decodeInto(const uint8_t* data, size_t size, int max_pixel_size, DNGRgbaIma
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    if (headerOnly)
+    {
+        image.width = static_cast<int>(info.image_width);
+        image.height = static_cast<int>(info.image_height);
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
     info.out_color_space = JCS_EXT_RGBA;
     info.scale_num = numeratorFor(info.image_width, info.image_height, max_pixel_size);
     info.scale_denom = kScaleDenominator;
@@ -101,26 +108,6 @@ bool decodeInto(const uint8_t* data, size_t size, int max_pixel_size, DNGRgbaIma
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return !errors.damaged;
-}
-
-bool headerInto(const uint8_t* data, size_t size, int& width, int& height)
-{
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    installErrors(errors);
-    if (setjmp(errors.jump))
-    {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    width = static_cast<int>(info.image_width);
-    height = static_cast<int>(info.image_height);
-    jpeg_destroy_decompress(&info);
-    return true;
 }
 
 // The encoder's output buffer is malloc'ed by libjpeg and handed back through buffer.
@@ -160,7 +147,12 @@ bool DNGJpegCodec::readSize(const uint8_t* data, size_t size, int& width, int& h
 {
     if (!data || size == 0)
         return false;
-    return headerInto(data, size, width, height);
+    DNGRgbaImage header;
+    if (!decodeInto(data, size, 0, true, header))
+        return false;
+    width = header.width;
+    height = header.height;
+    return true;
 }
 
 std::optional<DNGRgbaImage> DNGJpegCodec::decodeRgba(const uint8_t* data, size_t size, int max_pixel_size)
@@ -168,7 +160,7 @@ std::optional<DNGRgbaImage> DNGJpegCodec::decodeRgba(const uint8_t* data, size_t
     if (!data || size == 0)
         return std::nullopt;
     DNGRgbaImage image;
-    if (!decodeInto(data, size, max_pixel_size, image) || image.width < 1 || image.height < 1)
+    if (!decodeInto(data, size, max_pixel_size, false, image) || image.width < 1 || image.height < 1)
         return std::nullopt;
     const int larger = std::max(image.width, image.height);
     if (max_pixel_size <= 0 || larger <= max_pixel_size)

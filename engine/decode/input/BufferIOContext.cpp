@@ -4,7 +4,6 @@
 #include "base/PlatformUtils.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tarvo {
 
@@ -15,10 +14,7 @@ BufferIOContext::BufferIOContext(std::shared_ptr<IOBufferAccessor> accessor) : a
 
 int BufferIOContext::Open(bool write)
 {
-    position_ = 0;
-    error_ = 0;
-    eof_ = 0;
-    write_ = write;
+    Rewind(write);
     if (!accessor_)
         return error_ = TARVO_EBADF;
     if (write && accessor_->IsReadonly())
@@ -44,7 +40,7 @@ int64_t BufferIOContext::Read(void* buffer, int64_t length)
         return got;
     }
     position_ += got;
-    eof_ = position_ >= size_ ? 1 : 0;
+    NoteEnd();
     return got;
 }
 
@@ -68,22 +64,7 @@ int64_t BufferIOContext::Write(const void* data, int64_t length)
 
 int BufferIOContext::Seek(int64_t offset, int whence)
 {
-    int64_t target = offset;
-    if (whence == SEEK_CUR)
-        target += position_;
-    else if (whence == SEEK_END)
-        target += size_;
-    else if (whence != SEEK_SET)
-        return error_ = TARVO_EINVAL;
-    target = std::max<int64_t>(target, 0);
-    eof_ = target >= size_ ? 1 : 0;
-    position_ = std::min(target, size_);
-    return 0;
-}
-
-int64_t BufferIOContext::Tell()
-{
-    return position_;
+    return MoveTo(offset, whence);
 }
 
 int64_t BufferIOContext::Size()
@@ -93,21 +74,6 @@ int64_t BufferIOContext::Size()
             size_ = size;
     }
     return size_;
-}
-
-int BufferIOContext::Error()
-{
-    return error_;
-}
-
-int BufferIOContext::Eof()
-{
-    return eof_;
-}
-
-int BufferIOContext::Close()
-{
-    return 0;
 }
 
 std::shared_ptr<IOContext> BufferIOContext::Fork()

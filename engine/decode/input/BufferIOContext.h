@@ -1,14 +1,15 @@
 // A source read through an IOBufferAccessor (a remote file seen through the remote media
-// cache). The context keeps the position; the accessor does the transfers.
+// cache). The context keeps the position; the accessor does the transfers and stays after
+// Close().
 #ifndef ENGINE_DECODE_INPUT_BUFFER_IO_CONTEXT_H
 #define ENGINE_DECODE_INPUT_BUFFER_IO_CONTEXT_H
 
 #include "IOBufferAccessor.h"
-#include "IOContextBase.h"
+#include "PositionedIOContext.h"
 
 namespace tarvo {
 
-class BufferIOContext : public IOContextBase
+class BufferIOContext : public PositionedIOContext
 {
 public:
     // The file ID becomes the accessor's DefaultFileID() (a fresh ID without an accessor).
@@ -22,23 +23,13 @@ public:
     int64_t Read(void* buffer, int64_t length) override;
     // The target is clamped to [0, size]; 0, or -EINVAL for an unknown whence.
     int Seek(int64_t offset, int whence) override;
-    int64_t Tell() override;
     // Asks the accessor again and keeps a non-negative answer.
     int64_t Size() override;
     int64_t Write(const void* data, int64_t length) override;
-    int Error() override;
-    int Eof() override;
-    // The accessor stays.
-    int Close() override;
     std::shared_ptr<IOContext> Fork() override;
 
 private:
-    int64_t size_ = 0;
-    int64_t position_ = 0;
     std::shared_ptr<IOBufferAccessor> accessor_;
-    int error_ = 0;
-    int eof_ = 0;
-    bool write_ = false;
 };
 
 } // namespace tarvo

@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace tarvo {
@@ -23,10 +22,7 @@ SimpleBufferIOContext::SimpleBufferIOContext(const void* data, int64_t length)
 
 int SimpleBufferIOContext::Open(bool write)
 {
-    position_ = 0;
-    error_ = 0;
-    eof_ = 0;
-    write_ = write;
+    Rewind(write);
     return write ? (error_ = TARVO_EACCES) : 0;
 }
 
@@ -41,28 +37,14 @@ int64_t SimpleBufferIOContext::Read(void* buffer, int64_t length)
     const int64_t count = std::min(length, size_ - position_);
     std::memcpy(buffer, data_.data() + position_, size_t(count));
     position_ += count;
-    eof_ = position_ >= size_ ? 1 : 0;
+    NoteEnd();
     return count;
 }
 
 int SimpleBufferIOContext::Seek(int64_t offset, int whence)
 {
-    int64_t target = offset;
-    if (whence == SEEK_CUR)
-        target += position_;
-    else if (whence == SEEK_END)
-        target += size_;
-    else if (whence != SEEK_SET)
-        return error_ = TARVO_EINVAL;
-    target = std::max<int64_t>(target, 0);
-    eof_ = target >= size_ ? 1 : 0;
-    position_ = std::min(target, size_);
-    return int(position_);
-}
-
-int64_t SimpleBufferIOContext::Tell()
-{
-    return position_;
+    const int result = MoveTo(offset, whence);
+    return result < 0 ? result : int(position_);
 }
 
 int64_t SimpleBufferIOContext::Size()
@@ -71,21 +53,6 @@ int64_t SimpleBufferIOContext::Size()
 }
 
 int64_t SimpleBufferIOContext::Write(const void*, int64_t)
-{
-    return 0;
-}
-
-int SimpleBufferIOContext::Error()
-{
-    return error_;
-}
-
-int SimpleBufferIOContext::Eof()
-{
-    return eof_;
-}
-
-int SimpleBufferIOContext::Close()
 {
     return 0;
 }

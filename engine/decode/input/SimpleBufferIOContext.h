@@ -3,13 +3,13 @@
 #ifndef ENGINE_DECODE_INPUT_SIMPLE_BUFFER_IO_CONTEXT_H
 #define ENGINE_DECODE_INPUT_SIMPLE_BUFFER_IO_CONTEXT_H
 
-#include "IOContextBase.h"
+#include "PositionedIOContext.h"
 
 #include <vector>
 
 namespace tarvo {
 
-class SimpleBufferIOContext : public IOContextBase
+class SimpleBufferIOContext : public PositionedIOContext
 {
 public:
     // Copies length bytes from data (none for a null pointer or a length below 1).
@@ -24,22 +24,13 @@ public:
     int64_t Read(void* buffer, int64_t length) override;
     // Clamped to [0, size] like BufferIOContext, but returns the new position.
     int Seek(int64_t offset, int whence) override;
-    int64_t Tell() override;
     int64_t Size() override;
     // Writes nothing: 0.
     int64_t Write(const void* data, int64_t length) override;
-    int Error() override;
-    int Eof() override;
-    int Close() override;
     // Copies the block, the URL and the file ID.
     std::shared_ptr<IOContext> Fork() override;
 
 private:
-    int64_t size_ = 0;
-    int64_t position_ = 0;
-    int error_ = 0;
-    int eof_ = 0;
-    bool write_ = false;
     std::vector<uint8_t> data_;
     std::string url_;
 };

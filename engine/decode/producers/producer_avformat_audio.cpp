@@ -2,11 +2,11 @@
 // jump, read as 48 kHz stereo 16-bit samples through the tempo stage) and its speed, segment
 // and position events.
 
+#include "AvformatTimeRanges.h"
 #include "ProducerAvformatRecord.h"
 
 #include "base/tarvo_log.h"
 #include "mlt_audio.h"
-#include "mlt_deque.h"
 #include "mlt_events.h"
 #include "mlt_pool.h"
 #include "mlt_profile.h"
@@ -34,19 +34,6 @@ int64_t frameTicksOf(mlt_profile profile)
     return std::max<int64_t>(int64_t(mlt_profile_speed(profile)), 1);
 }
 
-std::vector<mlt_speed_range> audioTimeRanges(producer_avformat self, int64_t offset)
-{
-    std::vector<mlt_speed_range> ranges;
-    mlt_deque deque = mlt_deque_init();
-    mlt_timeremapping_get_time_range_array(self->time_remapping, &self->parent, deque, false, offset);
-    for (int i = mlt_deque_count(deque) - 1; i >= 0; --i)
-        ranges.push_back(*static_cast<mlt_speed_range*>(mlt_deque_peek(deque, i)));
-    while (void* record = mlt_deque_pop_back(deque))
-        std::free(record);
-    mlt_deque_close(deque);
-    return ranges;
-}
-
 double audioTrackTicks(producer_avformat self)
 {
     return mlt_properties_get_double(avformat_properties(self), "meta.media.audio_duration") * kTicks;
@@ -58,7 +45,7 @@ std::vector<AssetAudioRange> buildComposition(producer_avformat self, int64_t of
     const int64_t in = mlt_producer_get_in(&self->parent);
     std::vector<AssetAudioRange> composition;
     std::lock_guard<std::recursive_mutex> lock(self->time_mutex);
-    std::vector<mlt_speed_range> ranges = audioTimeRanges(self, offset);
+    std::vector<mlt_speed_range> ranges = avformat_time_ranges(self, false, offset);
     if (ranges.empty()) {
         // A clip whose speed was never set has no speed map yet: its cut plays as it is.
         const int64_t start = in + offset;

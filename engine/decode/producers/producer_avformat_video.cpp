@@ -1,6 +1,7 @@
 // The "avasset" producer's video path: composition segments from the clip's speed and time
 // maps, the frame decoder's (re)start, the two-sample queue and the texture of each image.
 
+#include "AvformatTimeRanges.h"
 #include "ProducerAvformatRecord.h"
 
 #include "MltContextWrapper.h"
@@ -9,7 +10,6 @@
 #include "effects/MltFramebuffer.h"
 #include "effects/MltPixelBuffer.h"
 #include "effects/lumo_frame_texture.h"
-#include "mlt_deque.h"
 #include "mlt_profile.h"
 #include "mlt_properties.h"
 
@@ -36,20 +36,6 @@ int64_t ticksOf(double seconds)
     return int64_t(seconds * kTicks);
 }
 
-// The time ranges of the clip, in chronological order; the core lists them last range first.
-std::vector<mlt_speed_range> timeRanges(producer_avformat self, bool videoForm, int64_t offset)
-{
-    std::vector<mlt_speed_range> ranges;
-    mlt_deque deque = mlt_deque_init();
-    mlt_timeremapping_get_time_range_array(self->time_remapping, &self->parent, deque, videoForm, offset);
-    for (int i = mlt_deque_count(deque) - 1; i >= 0; --i)
-        ranges.push_back(*static_cast<mlt_speed_range*>(mlt_deque_peek(deque, i)));
-    while (void* record = mlt_deque_pop_back(deque))
-        std::free(record);
-    mlt_deque_close(deque);
-    return ranges;
-}
-
 double speedOf(const mlt_speed_range& range)
 {
     return range.scale_duration != 0 ? double(range.duration) / double(range.scale_duration) : 1.0;
@@ -59,7 +45,7 @@ void prepareVideoComposition(producer_avformat self, int64_t position)
 {
     mlt_properties properties = avformat_properties(self);
     AVF_LOG(TARVO_LOG_LEVEL_INFO, "producer_avformat_prepare_video_composition offset(%lld)", (long long)position);
-    const std::vector<mlt_speed_range> ranges = timeRanges(self, true, 0);
+    const std::vector<mlt_speed_range> ranges = avformat_time_ranges(self, true, 0);
     int id = 0;
     for (const mlt_speed_range& range : ranges)
         AVF_LOG(TARVO_LOG_LEVEL_INFO, "[pav-seg] time_range 打印 处理前 id(%d) start(%f) duraion(%f) scaleDuration(%f) speed(%f)",

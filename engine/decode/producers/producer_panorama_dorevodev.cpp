@@ -80,32 +80,6 @@ std::optional<MltUrl> urlOf(const char* path)
     return url;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 bool isConcat(const MltUrl& url)
 {
     return url.scheme() == "fileconcat";
@@ -122,7 +96,7 @@ std::shared_ptr<tarvo::IOContext> contextOf(const MltUrl& url)
     if (url.scheme() == "file")
         return tarvo::IOContext::CreateIOContext(url.path());
     if (isConcat(url))
-        return tarvo::IOContext::CreateIOContext(percentDecoded(url.absoluteString()));
+        return tarvo::IOContext::CreateIOContext(MltUrl::percentDecoded(url.absoluteString()));
     return std::make_shared<tarvo::UrlOnlyIOContext>(url.absoluteString());
 }
 

@@ -1,6 +1,7 @@
 #include "TestDemuxClips.h"
 
 #include "FFmpegDeleters.h"
+#include "TestAvError.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -19,13 +20,6 @@ using ffmpeg::FramePtr;
 using ffmpeg::PacketPtr;
 
 namespace {
-
-std::string describe(const std::string& what, int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return what + ": " + text;
-}
 
 void fillPicture(AVFrame* frame, int index)
 {
@@ -51,19 +45,19 @@ std::string encodeCover(AVPacket* packet)
     ctx->time_base = AVRational{1, 1};
     int ret = avcodec_open2(ctx.get(), codec, nullptr);
     if (ret < 0)
-        return describe("open JPEG encoder", ret);
+        return describeAvError("open JPEG encoder", ret);
     FramePtr frame(av_frame_alloc());
     frame->format = ctx->pix_fmt;
     frame->width = 16;
     frame->height = 16;
     if ((ret = av_frame_get_buffer(frame.get(), 0)) < 0)
-        return describe("frame", ret);
+        return describeAvError("frame", ret);
     fillPicture(frame.get(), 0);
     frame->pts = 0;
     if ((ret = avcodec_send_frame(ctx.get(), frame.get())) < 0 || (ret = avcodec_send_frame(ctx.get(), nullptr)) < 0)
-        return describe("encode JPEG", ret);
+        return describeAvError("encode JPEG", ret);
     ret = avcodec_receive_packet(ctx.get(), packet);
-    return ret < 0 ? describe("receive JPEG", ret) : std::string();
+    return ret < 0 ? describeAvError("receive JPEG", ret) : std::string();
 }
 
 std::string addCoverStream(AVFormatContext* out, PacketPtr& cover)
@@ -103,13 +97,13 @@ std::string TestDemuxClips::remux(const std::string& src, const std::string& dst
     AVFormatContext* rawIn = nullptr;
     int ret = avformat_open_input(&rawIn, src.c_str(), nullptr, nullptr);
     if (ret < 0)
-        return describe("open " + src, ret);
+        return describeAvError("open " + src, ret);
     FormatContextPtr in(rawIn);
     if ((ret = avformat_find_stream_info(in.get(), nullptr)) < 0)
-        return describe("stream info", ret);
+        return describeAvError("stream info", ret);
     AVFormatContext* rawOut = nullptr;
     if ((ret = avformat_alloc_output_context2(&rawOut, nullptr, nullptr, dst.c_str())) < 0)
-        return describe("output", ret);
+        return describeAvError("output", ret);
     FormatContextPtr out(rawOut);
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         AVStream* stream = avformat_new_stream(out.get(), nullptr);
@@ -125,21 +119,21 @@ std::string TestDemuxClips::remux(const std::string& src, const std::string& dst
         if (std::string error = addCoverStream(out.get(), cover); !error.empty())
             return error;
     if ((ret = avio_open(&out->pb, dst.c_str(), AVIO_FLAG_WRITE)) < 0)
-        return describe("avio_open", ret);
+        return describeAvError("avio_open", ret);
     if ((ret = avformat_write_header(out.get(), nullptr)) < 0)
-        return describe("write header", ret);
+        return describeAvError("write header", ret);
     if (cover && (ret = av_interleaved_write_frame(out.get(), cover.get())) < 0)
-        return describe("write cover", ret);
+        return describeAvError("write cover", ret);
     PacketPtr packet(av_packet_alloc());
     while ((ret = av_read_frame(in.get(), packet.get())) >= 0) {
         av_packet_rescale_ts(packet.get(), in->streams[packet->stream_index]->time_base,
                              out->streams[packet->stream_index]->time_base);
         packet->pos = -1;
         if ((ret = av_interleaved_write_frame(out.get(), packet.get())) < 0)
-            return describe("write packet", ret);
+            return describeAvError("write packet", ret);
     }
     if ((ret = av_write_trailer(out.get())) < 0)
-        return describe("trailer", ret);
+        return describeAvError("trailer", ret);
     return {};
 }
 
@@ -155,7 +149,7 @@ std::string TestDemuxClips::writeHevc(const std::string& path, int frames, int f
     AVFormatContext* rawOut = nullptr;
     int ret = avformat_alloc_output_context2(&rawOut, nullptr, nullptr, path.c_str());
     if (ret < 0)
-        return describe("output", ret);
+        return describeAvError("output", ret);
     FormatContextPtr out(rawOut);
     CodecContextPtr enc(avcodec_alloc_context3(codec));
     enc->width = 64;
@@ -170,14 +164,14 @@ std::string TestDemuxClips::writeHevc(const std::string& path, int frames, int f
     enc->thread_count = 1;
     av_opt_set(enc->priv_data, "x265-params", "log-level=error:bframes=2:b-adapt=0:b-pyramid=0:keyint=10:min-keyint=10", 0);
     if ((ret = avcodec_open2(enc.get(), codec, nullptr)) < 0)
-        return describe("open HEVC encoder", ret);
+        return describeAvError("open HEVC encoder", ret);
     AVStream* stream = avformat_new_stream(out.get(), nullptr);
     avcodec_parameters_from_context(stream->codecpar, enc.get());
     stream->time_base = enc->time_base;
     if ((ret = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
-        return describe("avio_open", ret);
+        return describeAvError("avio_open", ret);
     if ((ret = avformat_write_header(out.get(), nullptr)) < 0)
-        return describe("write header", ret);
+        return describeAvError("write header", ret);
     FramePtr frame(av_frame_alloc());
     frame->format = enc->pix_fmt;
     frame->width = 64;
@@ -191,17 +185,17 @@ std::string TestDemuxClips::writeHevc(const std::string& path, int frames, int f
             frame->pts = i;
         }
         if ((ret = avcodec_send_frame(enc.get(), i < frames ? frame.get() : nullptr)) < 0)
-            return describe("encode", ret);
+            return describeAvError("encode", ret);
         while ((ret = avcodec_receive_packet(enc.get(), packet.get())) == 0) {
             if (packet->duration == 0)
                 packet->duration = 1;
             av_packet_rescale_ts(packet.get(), enc->time_base, stream->time_base);
             packet->stream_index = 0;
             if ((ret = av_interleaved_write_frame(out.get(), packet.get())) < 0)
-                return describe("write", ret);
+                return describeAvError("write", ret);
         }
     }
     if ((ret = av_write_trailer(out.get())) < 0)
-        return describe("trailer", ret);
+        return describeAvError("trailer", ret);
     return {};
 }

@@ -4,15 +4,12 @@
  */
 #include "consumer_avasset.h"
 
-#include "MTWeakReferenceWrapper.h"
-#include "MltContext.h"
 #include "MltPlatformUtils.h"
 #include "base/PlatformUtils.h"
 #include "base/tarvo_log.h"
+#include "consumer_gl_thread.h"
 #include "mlt_consumer.h"
 #include "mlt_events.h"
-#include "mlt_factory.h"
-#include "mlt_filter.h"
 #include "mlt_frame.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
@@ -62,29 +59,6 @@ void eis_param_update_finish_event(mlt_listener listener, mlt_properties owner, 
 {
     using Listener = void (*)(mlt_properties, mlt_service, const char *);
     reinterpret_cast<Listener>(listener)(owner, service, args ? static_cast<const char *>(args[0]) : nullptr);
-}
-
-// The render thread's own GL context, of the engine's share group.
-void consumer_thread_started(mlt_properties properties, mlt_consumer)
-{
-    auto context = std::make_shared<MltContext>();
-    context->useSharegroup(MltContext::sharedMltContext()->context());
-    context->useAsCurrentContext();
-    auto *wrapper = new MTWeakReferenceWrapper(MTWeakReferenceWrapper::wrapNonretainedObject(context));
-    mlt_properties_set_data(properties, "_weakContextWrapper", wrapper, 0,
-                            [](void *p) { delete static_cast<MTWeakReferenceWrapper *>(p); }, nullptr);
-    mlt_properties_set_data(properties, "_context", new std::shared_ptr<MltContext>(std::move(context)), 0,
-                            [](void *p) { delete static_cast<std::shared_ptr<MltContext> *>(p); }, nullptr);
-}
-
-// The render thread gives its pooled GL resources back before it goes.
-void consumer_thread_stopped(mlt_properties, mlt_consumer consumer)
-{
-    if (mlt_filter manager = mlt_factory_filter(profileOf(consumer), "glsl.manager", nullptr)) {
-        mlt_events_fire(mlt_filter_properties(manager), "purge glsl", nullptr);
-        mlt_filter_close(manager);
-    }
-    MltContext::clearCurrentContext();
 }
 
 int64_t fileSize(const char *path)
@@ -392,10 +366,8 @@ void *consumer_avasset_init(mlt_profile profile, mlt_service_type, const char *,
     consumer->stop = consumer_stop;
     consumer->is_stopped = consumer_is_stopped;
     consumer->close = consumer_destroy;
-    mlt_events_listen(properties, consumer, "consumer-thread-started",
-                      reinterpret_cast<mlt_listener>(consumer_thread_started));
-    mlt_events_listen(properties, consumer, "consumer-thread-stopped",
-                      reinterpret_cast<mlt_listener>(consumer_thread_stopped));
+    // The render thread gets its own GL context of the engine's share group.
+    consumer_gl_thread_listen(consumer, 0);
     return consumer;
 }
 

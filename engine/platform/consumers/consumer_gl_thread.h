@@ -20,6 +20,9 @@ extern void consumer_gl_thread_attach(mlt_properties properties);
 extern void consumer_gl_thread_init_glsl(mlt_profile profile);
 /* Fires "purge glsl" on the GL manager filter and leaves the thread without a current context. */
 extern void consumer_gl_thread_detach(mlt_profile profile);
+/* Attaches on the consumer's "consumer-thread-started" (then fires "init glsl" when init_glsl is
+ * non-zero) and detaches with the consumer's profile on "consumer-thread-stopped". */
+extern void consumer_gl_thread_listen(mlt_consumer consumer, int init_glsl);
 
 #ifdef __cplusplus
 }

@@ -216,16 +216,6 @@ void consumer_close(mlt_consumer consumer)
     }
 }
 
-void consumer_thread_started(mlt_properties properties, mlt_consumer)
-{
-    consumer_gl_thread_attach(properties);
-}
-
-void consumer_thread_stopped(mlt_properties, mlt_consumer consumer)
-{
-    consumer_gl_thread_detach(profileOf(consumer));
-}
-
 } // namespace
 
 extern "C" void *consumer_image_init(mlt_profile profile, mlt_service_type, const char *, const void *path)
@@ -245,9 +235,6 @@ extern "C" void *consumer_image_init(mlt_profile profile, mlt_service_type, cons
     consumer->stop = consumer_stop;
     consumer->is_stopped = consumer_is_stopped;
     consumer->close = consumer_close;
-    mlt_events_listen(properties, consumer, "consumer-thread-started",
-                      reinterpret_cast<mlt_listener>(consumer_thread_started));
-    mlt_events_listen(properties, consumer, "consumer-thread-stopped",
-                      reinterpret_cast<mlt_listener>(consumer_thread_stopped));
+    consumer_gl_thread_listen(consumer, 0);
     return consumer;
 }

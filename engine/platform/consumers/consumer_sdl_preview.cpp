@@ -255,17 +255,6 @@ void property_changed(mlt_properties, mlt_consumer consumer, const char *name)
     self->wake.notify_all();
 }
 
-void thread_started(mlt_properties properties, mlt_consumer consumer)
-{
-    consumer_gl_thread_attach(properties);
-    consumer_gl_thread_init_glsl(profileOf(consumer));
-}
-
-void thread_stopped(mlt_properties, mlt_consumer consumer)
-{
-    consumer_gl_thread_detach(profileOf(consumer));
-}
-
 void one_argument_transmitter(mlt_listener listener, mlt_properties owner, mlt_service service, void **args)
 {
     using Listener = void (*)(mlt_properties, mlt_service, void *);
@@ -321,8 +310,7 @@ extern "C" void *consumer_sdl_preview_init(mlt_profile profile, mlt_service_type
     consumer->close = consumer_close;
     self->glslManager = mlt_factory_filter(profile, "glsl.manager", nullptr);
 
-    mlt_events_listen(properties, consumer, "consumer-thread-started", reinterpret_cast<mlt_listener>(thread_started));
-    mlt_events_listen(properties, consumer, "consumer-thread-stopped", reinterpret_cast<mlt_listener>(thread_stopped));
+    consumer_gl_thread_listen(consumer, 1);
     listenToInner(self->play, consumer);
     listenToInner(self->still, consumer);
     mlt_events_register(properties, "consumer-start-record", one_argument_transmitter);

@@ -4,6 +4,8 @@
  */
 #include "StillImageFile.h"
 
+#include "internal/MltUrl.h"
+
 #include <jpeglib.h>
 #include <libheif/heif.h>
 #include <png.h>
@@ -36,34 +38,6 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 bool sizeAcceptable(long width, long height)
 {
     return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= kMaxPixels;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string &text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            out.push_back(char(high * 16 + low));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 // "scheme:" followed by "//", the scheme starting with a letter.
@@ -285,7 +259,7 @@ std::string StillImageFile::localPath(const std::string &name)
         static const char kFileScheme[] = "file://";
         if (name.compare(0, sizeof kFileScheme - 1, kFileScheme) != 0)
             return {};
-        path = percentDecoded(name.substr(sizeof kFileScheme - 1));
+        path = MltUrl::percentDecoded(name.substr(sizeof kFileScheme - 1));
     }
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))

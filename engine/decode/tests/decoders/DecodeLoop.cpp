@@ -1,9 +1,17 @@
 #include "DecodeLoop.h"
 
+#include "DecoderTestClips.h"
 #include "TarvoErrors.h"
 
 extern "C" {
 #include <libavutil/error.h>
+}
+
+int32_t startFor(ITarvoDecoder &decoder, const OpenedInput &input, int streamIndex)
+{
+    TarvoDecoderParam param = input.paramFor(streamIndex);
+    const int32_t configured = decoder.configure(&param);
+    return configured != 0 ? configured : decoder.start();
 }
 
 void receiveAvailable(ITarvoDecoder &decoder, DecodeResult &result)

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct AVPacket;
+class OpenedInput;
 
 struct DecodeResult
 {
@@ -20,6 +21,8 @@ struct DecodeResult
 
 // Takes frames until the decoder asks for more input (or fails, or ends).
 void receiveAvailable(ITarvoDecoder &decoder, DecodeResult &result);
+// Configures the decoder with the stream's parameters, then starts it: 0, else the first failure.
+int32_t startFor(ITarvoDecoder &decoder, const OpenedInput &input, int streamIndex);
 DecodeResult decodeAll(ITarvoDecoder &decoder, const std::vector<AVPacket *> &packets);
 
 #endif

@@ -1,6 +1,7 @@
 #include "DecoderTestClips.h"
 
 #include "FFmpegDeleters.h"
+#include "TestAvError.h"
 #include "demux/MltMediaFileInfo.h"
 
 extern "C" {
@@ -16,13 +17,6 @@ using ffmpeg::FramePtr;
 using ffmpeg::PacketPtr;
 
 namespace {
-
-std::string describe(const std::string &what, int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return what + ": " + text;
-}
 
 int writePackets(AVFormatContext *out, AVCodecContext *encoder, AVStream *stream, AVFrame *frame)
 {
@@ -72,7 +66,7 @@ std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
     AVFormatContext *raw = nullptr;
     int ret = avformat_alloc_output_context2(&raw, nullptr, nullptr, path.c_str());
     if (ret < 0)
-        return describe("avformat_alloc_output_context2", ret);
+        return describeAvError("avformat_alloc_output_context2", ret);
     FormatContextPtr out(raw);
     CodecContextPtr encoder(avcodec_alloc_context3(codec));
     encoder->width = spec.width;
@@ -100,15 +94,15 @@ std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
     if (out->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if ((ret = avcodec_open2(encoder.get(), codec, nullptr)) < 0)
-        return describe("avcodec_open2", ret);
+        return describeAvError("avcodec_open2", ret);
     AVStream *stream = avformat_new_stream(out.get(), nullptr);
     stream->time_base = encoder->time_base;
     if ((ret = avcodec_parameters_from_context(stream->codecpar, encoder.get())) < 0)
-        return describe("avcodec_parameters_from_context", ret);
+        return describeAvError("avcodec_parameters_from_context", ret);
     if ((ret = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
-        return describe("avio_open", ret);
+        return describeAvError("avio_open", ret);
     if ((ret = avformat_write_header(out.get(), nullptr)) < 0)
-        return describe("avformat_write_header", ret);
+        return describeAvError("avformat_write_header", ret);
     FramePtr frame(av_frame_alloc());
     for (int i = 0; i < spec.frames && ret >= 0; ++i) {
         av_frame_unref(frame.get());
@@ -124,9 +118,9 @@ std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
     if (ret >= 0)
         ret = writePackets(out.get(), encoder.get(), stream, nullptr);
     if (ret < 0)
-        return describe("encoding", ret);
+        return describeAvError("encoding", ret);
     if ((ret = av_write_trailer(out.get())) < 0)
-        return describe("av_write_trailer", ret);
+        return describeAvError("av_write_trailer", ret);
     avio_closep(&out->pb);
     return {};
 }
@@ -192,4 +186,11 @@ std::vector<AVPacket *> OpenedInput::packetsOf(int streamIndex)
         av_packet_unref(packet.get());
     }
     return result;
+}
+
+std::string VideoClipTest::clip(const std::string &name, const VideoClipSpec &spec)
+{
+    const std::string path = folder_.path(name);
+    EXPECT_EQ(writeVideoClip(path, spec), "");
+    return path;
 }

@@ -3,7 +3,10 @@
 #ifndef ENGINE_DECODE_TESTS_DECODERS_DECODER_TEST_CLIPS_H
 #define ENGINE_DECODE_TESTS_DECODERS_DECODER_TEST_CLIPS_H
 
+#include "TestFolder.h"
 #include "decoders/TarvoDecoderParam.h"
+
+#include <gtest/gtest.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -31,6 +34,16 @@ struct VideoClipSpec
 
 // Empty on success, else what went wrong.
 std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec);
+
+// A test with its own folder for the video clips it writes.
+class VideoClipTest : public ::testing::Test
+{
+protected:
+    // The path of the clip written into the folder; a clip that cannot be written fails the test.
+    std::string clip(const std::string &name, const VideoClipSpec &spec);
+
+    TestFolder folder_;
+};
 
 // An ffconcat list of the files, for FFmpeg's concatenation reader.
 std::string writeConcatList(const std::string &path, const std::vector<std::string> &files);

@@ -81,9 +81,7 @@ TEST_F(FFAudioDecoderTest, AStreamInTheOutputFormatPassesUnchanged)
     std::vector<AVPacket *> packets = input.packetsOf(index);
     TarvoFFAudioDecoder decoder;
     EXPECT_EQ(decoder.getFeatFlag(), 1);
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     DecodeResult result = decodeAll(decoder, packets);
     ASSERT_EQ(result.failure, 0);
     EXPECT_TRUE(result.reachedEnd);
@@ -175,9 +173,7 @@ TEST_P(FFAudioDecoderJumpTest, OnlyAJumpOfMoreThanAFifthOfASecondTakesANewBase)
         packets[i]->dts += jump;
     }
     TarvoFFAudioDecoder decoder;
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     DecodeResult result = decodeAll(decoder, packets);
     ASSERT_EQ(result.failure, 0);
 

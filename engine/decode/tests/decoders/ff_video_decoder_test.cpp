@@ -26,17 +26,8 @@ extern "C" {
 
 namespace {
 
-class FFVideoDecoderTest : public ::testing::Test
+class FFVideoDecoderTest : public VideoClipTest
 {
-protected:
-    std::string clip(const std::string &name, const VideoClipSpec &spec)
-    {
-        const std::string path = folder_.path(name);
-        EXPECT_EQ(writeVideoClip(path, spec), "");
-        return path;
-    }
-
-    TestFolder folder_;
 };
 
 TEST(FFVideoDecoderThreadsTest, TheReadersLimitOrTheProcessorsCappedAtTen)
@@ -72,9 +63,7 @@ TEST_P(FFVideoDecoderCodecTest, EveryFrameOnceThenTheEnd)
     std::vector<AVPacket *> packets = input.packetsOf(index);
     TarvoFFVideoDecoder decoder;
     EXPECT_EQ(decoder.getFeatFlag(), 6);
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     DecodeResult result = decodeAll(decoder, packets);
     ASSERT_EQ(result.failure, 0);
     EXPECT_TRUE(result.reachedEnd);
@@ -244,17 +233,14 @@ TEST_P(FFVideoDecoderPathTest, PicturesBecomeRgbTexturesBuiltOncePerConfiguratio
     const int index = input.streamOf(AVMEDIA_TYPE_VIDEO);
     std::vector<AVPacket *> packets = input.packetsOf(index);
     TarvoFFVideoDecoder decoder;
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     DecodeResult result = decodeAll(decoder, packets);
     ASSERT_EQ(result.frames.size(), 4u);
     ASSERT_EQ(static_cast<TarvoFFVideoFrame &>(*result.frames[0]).avFrame()->format, c.pixelFormat);
     const Rgb expected = referenceAverageOf(static_cast<TarvoFFVideoFrame &>(*result.frames[0]).avFrame());
 
     ASSERT_EQ(decoder.stop(), 0);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     GLCurrent gl;
     ASSERT_TRUE(gl.ok());
     glsl_texture_s *texture = GlslManager::get_instance()->get_texture(spec.width, spec.height, nullptr, nullptr);
@@ -279,8 +265,7 @@ TEST_P(FFVideoDecoderPathTest, PicturesBecomeRgbTexturesBuiltOncePerConfiguratio
     ASSERT_EQ(decoder.finalizeFrame(result.frames[1], target, 1), 0);
     EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!"), c.planePath ? 1 : 0) << "built once";
     ASSERT_EQ(decoder.stop(), 0);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     ASSERT_EQ(decoder.finalizeFrame(result.frames[2], target, 1), 0);
     EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!"), c.planePath ? 2 : 0) << "rebuilt after configure";
     decoder.destroy();

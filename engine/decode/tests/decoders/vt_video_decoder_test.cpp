@@ -51,20 +51,10 @@ TarvoVTVideoFrame &vtFrame(const std::shared_ptr<TarvoFrameBase> &frame)
     return static_cast<TarvoVTVideoFrame &>(*frame);
 }
 
-class VTDecoderTest : public ::testing::Test
+class VTDecoderTest : public VideoClipTest
 {
 protected:
     static void SetUpTestSuite() { VideoDecoderVT::RegisterDecoderClass(); }
-
-    std::string clip(const std::string &name, const VideoClipSpec &spec)
-    {
-        const std::string path = folder_.path(name);
-        const std::string error = writeVideoClip(path, spec);
-        EXPECT_EQ(error, "");
-        return path;
-    }
-
-    TestFolder folder_;
 };
 
 struct OrderCase
@@ -95,9 +85,7 @@ TEST_P(VTDecoderOrderTest, EveryFrameOnceInPresentationOrderThenTheEnd)
 
     auto decoder = TarvoDecoderFactory::Create("", kTarvoDecoderVideo | kTarvoDecoderHardware);
     ASSERT_NE(decoder, nullptr);
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder->configure(&param), 0);
-    ASSERT_EQ(decoder->start(), 0);
+    ASSERT_EQ(startFor(*decoder, input, index), 0);
     DecodeResult result = decodeAll(*decoder, packets);
     ASSERT_EQ(result.failure, 0);
     EXPECT_TRUE(result.reachedEnd);
@@ -136,9 +124,7 @@ TEST_F(VTDecoderTest, HardwareAndSoftwarePathsGiveIdenticalPictures)
     std::vector<AVPacket *> packets = input.packetsOf(index);
 
     TarvoFFVideoDecoder software;
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(software.configure(&param), 0);
-    ASSERT_EQ(software.start(), 0);
+    ASSERT_EQ(startFor(software, input, index), 0);
     DecodeResult reference = decodeAll(software, packets);
     ASSERT_EQ(reference.failure, 0);
     TarvoPixelBufferConverter converter(kMltPixelFormat_32BGRA, 0, 0);
@@ -152,8 +138,7 @@ TEST_F(VTDecoderTest, HardwareAndSoftwarePathsGiveIdenticalPictures)
     for (bool hardwareAllowed : {true, false}) {
         TarvoDecodeSession::setHardwareAllowed(hardwareAllowed);
         VideoDecoderVT hardware;
-        ASSERT_EQ(hardware.configure(&param), 0);
-        ASSERT_EQ(hardware.start(), 0);
+        ASSERT_EQ(startFor(hardware, input, index), 0);
         DecodeResult result = decodeAll(hardware, packets);
         ASSERT_EQ(result.failure, 0);
         ASSERT_EQ(result.frames.size(), expected.size());
@@ -176,9 +161,7 @@ TEST_F(VTDecoderTest, FramesWaitForTheThresholdOfPendingPacketsUntilDraining)
     const int index = input.streamOf(AVMEDIA_TYPE_VIDEO);
     std::vector<AVPacket *> packets = input.packetsOf(index);
     VideoDecoderVT decoder;
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     const int threshold = decoder.outputThreshold();
     ASSERT_GT(threshold, 1);
     ASSERT_LT(threshold, int(packets.size()));
@@ -320,9 +303,7 @@ TEST_F(VTDecoderTest, FlushThenStartResumesFromAKeyFrame)
     const int index = input.streamOf(AVMEDIA_TYPE_VIDEO);
     std::vector<AVPacket *> packets = input.packetsOf(index);
     VideoDecoderVT decoder;
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     for (int i = 0; i < 8; ++i)
         ASSERT_EQ(decoder.sendPacket(packets[i]), 0);
     ASSERT_EQ(decoder.flush(), 0);
@@ -331,8 +312,7 @@ TEST_F(VTDecoderTest, FlushThenStartResumesFromAKeyFrame)
 
     // A failure leaves the decoder idle until it is configured anew.
     VideoDecoderVT resumed;
-    ASSERT_EQ(resumed.configure(&param), 0);
-    ASSERT_EQ(resumed.start(), 0);
+    ASSERT_EQ(startFor(resumed, input, index), 0);
     for (int i = 0; i < 8; ++i)
         ASSERT_EQ(resumed.sendPacket(packets[i]), 0);
     ASSERT_EQ(resumed.flush(), 0);
@@ -439,9 +419,7 @@ TEST_F(VTDecoderTest, ADamagedPacketGivesAFrameWithoutPicture)
     std::vector<AVPacket *> sent(packets.begin(), packets.begin() + 3);
     sent.push_back(damaged);
     VideoDecoderVT decoder;
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     DecodeResult result = decodeAll(decoder, sent);
     av_packet_free(&damaged);
     ASSERT_EQ(result.failure, 0);
@@ -460,9 +438,7 @@ TEST_F(VTDecoderTest, FinalizingMakesAPooledTextureOfThePicture)
     OpenedInput input(clip("finalize.mp4", spec));
     const int index = input.streamOf(AVMEDIA_TYPE_VIDEO);
     VideoDecoderVT decoder;
-    TarvoDecoderParam param = input.paramFor(index);
-    ASSERT_EQ(decoder.configure(&param), 0);
-    ASSERT_EQ(decoder.start(), 0);
+    ASSERT_EQ(startFor(decoder, input, index), 0);
     DecodeResult result = decodeAll(decoder, input.packetsOf(index));
     ASSERT_EQ(result.failure, 0);
     ASSERT_EQ(result.frames.size(), 4u);
