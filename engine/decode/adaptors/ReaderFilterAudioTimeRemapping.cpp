@@ -2,7 +2,6 @@
 
 #include "MltFrameAudioBuffer.h"
 #include "ReaderFilterBase.h"
-#include "TimeremappingProperty.h"
 
 #include "SoundTouchContext.h"
 #include "Timeremapping.h"
@@ -12,7 +11,6 @@
 #include "mlt_audio.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
-#include "mlt_service.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -26,7 +24,6 @@ extern "C" {
 
 namespace {
 
-constexpr int32_t kTicksPerSecond = 30000;
 // Below this speed the sound is silence.
 constexpr double kSilentSpeed = 0.05;
 // Speeds this close to 1 play the decoded samples unchanged.
@@ -40,16 +37,8 @@ ReaderFilterAudioTimeRemapping::ReaderFilterAudioTimeRemapping(tarvo::Bundle* co
                                                                const std::shared_ptr<DefaultFrameUtil>& util,
                                                                const std::shared_ptr<MltAudioStreamFormat>& format,
                                                                mlt_producer producer)
-    : source_(source),
-      defaultFrameUtil_(util),
-      format_(format),
-      producer_(producer),
-      producerProperties_(mlt_producer_properties(producer)),
-      profile_(mlt_service_profile(mlt_producer_service(producer))),
-      profileProperties_(mlt_profile_properties(profile_)),
-      config_(config)
+    : ReaderFilterTimeRemappingBase(config, source, util, producer), format_(format)
 {
-    timeRemapping_ = TimeremappingProperty::get(producerProperties_);
 }
 
 ReaderFilterAudioTimeRemapping::~ReaderFilterAudioTimeRemapping()
@@ -59,9 +48,7 @@ ReaderFilterAudioTimeRemapping::~ReaderFilterAudioTimeRemapping()
 
 TarvoRational ReaderFilterAudioTimeRemapping::getRemappingTimestamp(int64_t position) const
 {
-    return TarvoRational{
-        TimeremappingProperty::sourcePosition(producerProperties_, timeRemapping_.get(), position, nullptr),
-        kTicksPerSecond};
+    return sourceTime(position, nullptr);
 }
 
 void ReaderFilterAudioTimeRemapping::openStretcher(int32_t channels, double speed)

@@ -6,6 +6,8 @@
 #define ENGINE_DECODE_ADAPTORS_READER_FILTER_AUDIO_TIME_REMAPPING_H
 
 #include "base/BufferFifo.h"
+#include "ReaderFilterTimeRemappingBase.h"
+
 #include "base/Bundle.h"
 #include "base/TarvoRational.h"
 #include "mlt_types.h"
@@ -17,11 +19,10 @@ class DefaultFrameUtil;
 class MltFrameAudioBuffer;
 class ReaderFilterBase;
 class TarvoFrameBase;
-class Timeremapping;
 struct MltAudioStreamFormat;
 struct SoundTouchContext;
 
-class ReaderFilterAudioTimeRemapping
+class ReaderFilterAudioTimeRemapping : public ReaderFilterTimeRemappingBase
 {
 public:
     ReaderFilterAudioTimeRemapping(tarvo::Bundle* config, const std::shared_ptr<ReaderFilterBase>& source,
@@ -60,15 +61,7 @@ private:
     void readStretched(uint8_t* buffer, int32_t total, double speed);
     void readPlain(uint8_t* buffer, int32_t total);
 
-    std::shared_ptr<ReaderFilterBase> source_;
-    std::shared_ptr<DefaultFrameUtil> defaultFrameUtil_;
-    std::shared_ptr<Timeremapping> timeRemapping_;
     std::shared_ptr<MltAudioStreamFormat> format_;
-    mlt_producer producer_;
-    mlt_properties producerProperties_;
-    mlt_profile profile_;
-    mlt_properties profileProperties_;
-    tarvo::Bundle* config_;
     bool stretching_ = false;
     SoundTouchContext* stretcher_ = nullptr;
     int32_t currentSegmentId_ = -1000000000;

@@ -1,7 +1,6 @@
 #include "ReaderFilterVideoTimeRemapping.h"
 
 #include "ReaderFilterBase.h"
-#include "TimeremappingProperty.h"
 
 #include "GLFactory.h"
 #include "IGLContextProvider.h"
@@ -10,11 +9,9 @@
 #include "effects/lumo_gl.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
-#include "mlt_service.h"
 
 namespace {
 
-constexpr int32_t kTicksPerSecond = 30000;
 
 bool dropNothing(std::shared_ptr<TarvoFrameBase>, int64_t)
 {
@@ -28,24 +25,15 @@ ReaderFilterVideoTimeRemapping::ReaderFilterVideoTimeRemapping(tarvo::Bundle* co
                                                                const std::shared_ptr<DefaultFrameUtil>& util,
                                                                const std::shared_ptr<MltVideoStreamFormat>& format,
                                                                mlt_producer producer)
-    : source_(source),
-      defaultFrameUtil_(util),
+    : ReaderFilterTimeRemappingBase(config, source, util, producer),
       format_(format),
-      producer_(producer),
-      producerProperties_(mlt_producer_properties(producer)),
-      profile_(mlt_service_profile(mlt_producer_service(producer))),
-      profileProperties_(mlt_profile_properties(profile_)),
-      config_(config),
       fastDropFrameFunc_(dropNothing)
 {
-    timeRemapping_ = TimeremappingProperty::get(producerProperties_);
 }
 
 TarvoRational ReaderFilterVideoTimeRemapping::getRemappingTimestamp(int64_t position, int32_t* segmentIndex) const
 {
-    const int64_t source =
-        TimeremappingProperty::sourcePosition(producerProperties_, timeRemapping_.get(), position, segmentIndex);
-    return TarvoRational{source, kTicksPerSecond};
+    return sourceTime(position, segmentIndex);
 }
 
 int32_t ReaderFilterVideoTimeRemapping::seek(int64_t position, int64_t tolerance, int64_t flags)

@@ -4,6 +4,8 @@
 #ifndef ENGINE_DECODE_ADAPTORS_READER_FILTER_VIDEO_TIME_REMAPPING_H
 #define ENGINE_DECODE_ADAPTORS_READER_FILTER_VIDEO_TIME_REMAPPING_H
 
+#include "ReaderFilterTimeRemappingBase.h"
+
 #include "base/Bundle.h"
 #include "base/TarvoRational.h"
 #include "mlt_types.h"
@@ -15,10 +17,9 @@
 class DefaultFrameUtil;
 class ReaderFilterBase;
 class TarvoFrameBase;
-class Timeremapping;
 struct MltVideoStreamFormat;
 
-class ReaderFilterVideoTimeRemapping
+class ReaderFilterVideoTimeRemapping : public ReaderFilterTimeRemappingBase
 {
 public:
     using DropFunction = std::function<bool(std::shared_ptr<TarvoFrameBase>, int64_t)>;
@@ -47,15 +48,7 @@ private:
     // output size that the target brings; the others bring their own.
     std::shared_ptr<TarvoFrameBase> newTarget(const std::shared_ptr<TarvoFrameBase>& decoded);
 
-    std::shared_ptr<ReaderFilterBase> source_;
-    std::shared_ptr<DefaultFrameUtil> defaultFrameUtil_;
-    std::shared_ptr<Timeremapping> timeRemapping_;
     std::shared_ptr<MltVideoStreamFormat> format_;
-    mlt_producer producer_;
-    mlt_properties producerProperties_;
-    mlt_profile profile_;
-    mlt_properties profileProperties_;
-    tarvo::Bundle* config_;
     int32_t currentSegment_ = -1000000000;
     DropFunction fastDropFrameFunc_;
     int32_t outputWidth_ = 0;

@@ -1,18 +1,15 @@
 #include "XplatAudioAdaptor.h"
 
-#include "AdaptorTrackPicker.h"
 #include "DefaultFrameUtil.h"
 #include "MltFrameAudioBuffer.h"
 #include "ReaderFilterAudioSource.h"
 #include "ReaderFilterAudioTimeRemapping.h"
-#include "TimeremappingProperty.h"
 #include "XplatProducerParamVerAutoIncrement.h"
 
 #include "base/tarvo_log.h"
-#include "demux/TarvoMediaInfoCache.h"
+#include "demux/MltMediaFileInfo.h"
 #include "input/IOContext.h"
 #include "mlt_frame.h"
-#include "mlt_log.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "reader/TarvoReaderConfig.h"
@@ -23,9 +20,6 @@
 
 namespace {
 
-constexpr int64_t kNoPosition = -1000000000;
-constexpr int32_t kNotReady = -2;
-constexpr int32_t kMissing = -14;
 // Requests further ahead than this many frames seek instead of reading on.
 constexpr double kContinueFrames = 5;
 
@@ -56,20 +50,10 @@ int64_t readerSampleFormat(int32_t audioFormat)
 
 XplatAudioAdaptor::XplatAudioAdaptor(mlt_profile profile, mlt_producer producer,
                                      std::shared_ptr<tarvo::IOContext> context, bool openNow)
-    : producer_(producer),
-      producerProperties_(mlt_producer_properties(producer)),
-      profile_(profile),
-      profileProperties_(mlt_profile_properties(profile)),
-      ioContext_(context ? context->Fork() : nullptr),
-      fileId_(context ? context->GetFileID() : std::string()),
-      queue_(std::make_shared<tarvo::base::TaskQueue>("audio-adaptor"))
+    : XplatAdaptorBase(profile, producer, context, "audio-adaptor")
 {
-    timeRemapping_ = TimeremappingProperty::get(producerProperties_);
-    if (!timeRemapping_) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "[%s:%d]producer mlt_timeremapping_sptr not set", __FILE__, __LINE__);
-        errorCode_ = kMissing;
+    if (!timeRemapping_)
         return;
-    }
     if (openNow && ioContext_) {
         reader_ = std::make_shared<TarvoStreamReader>();
         const int32_t opened = reader_->openDemuxer(ioContext_->GetFileID(), ioContext_->Fork());
@@ -86,49 +70,27 @@ XplatAudioAdaptor::~XplatAudioAdaptor()
 void XplatAudioAdaptor::reset()
 {
     stop();
-    if (queue_)
-        queue_->StopSync();
-    reader_.reset();
-    ioContext_.reset();
-    mediaInfo_.reset();
-    queue_.reset();
-    fileId_.clear();
-    config_.Clear();
-    trackIndex_ = -1;
-    trackId_ = -1;
+    releaseSource();
     pendingTasks_.clear();
     errorCode_ = 0;
 }
 
 int32_t XplatAudioAdaptor::selectAudioTrack(int32_t index, bool byId)
 {
-    if (fileId_.empty())
-        return kNotReady;
-    mediaInfo_ = TarvoMediaInfoCache::getInstance().get(fileId_);
+    mediaInfo_ = cachedFileInfo();
     if (!mediaInfo_)
         return kNotReady;
-    std::vector<int32_t> ids;
-    for (const auto& stream : mediaInfo_->audioFormats)
-        ids.push_back(stream ? stream->streamIndex : -1);
-    AdaptorTrackPicker::Choice choice;
-    const int32_t result = AdaptorTrackPicker::pick(ids, mediaInfo_->defaultAudioTrackId, index, byId, choice);
-    if (choice.fellBack)
+    bool fellBack = false;
+    const int32_t result =
+        chooseTrack(mediaInfo_->audioFormats, mediaInfo_->defaultAudioTrackId, index, byId, fellBack);
+    if (fellBack)
         AUDIO_LOGE("[Decode] audio track %d not found, use default track", index);
-    trackIndex_ = choice.index;
-    trackId_ = choice.id;
     return result;
 }
 
 std::shared_ptr<MltAudioStreamFormat> XplatAudioAdaptor::getFormat()
 {
-    if (format_)
-        return format_;
-    if (fileId_.empty() || trackIndex_ < 0)
-        return nullptr;
-    std::shared_ptr<MltMediaFileInfo> info = TarvoMediaInfoCache::getInstance().get(fileId_);
-    if (info && trackIndex_ < static_cast<int32_t>(info->audioFormats.size()))
-        format_ = info->audioFormats[static_cast<size_t>(trackIndex_)];
-    return format_;
+    return trackFormat(format_, &MltMediaFileInfo::audioFormats);
 }
 
 int64_t XplatAudioAdaptor::paramVersionValue() const

@@ -13,31 +13,22 @@
 #define ENGINE_DECODE_ADAPTORS_XPLAT_AUDIO_ADAPTOR_H
 
 #include "AdaptorStates.h"
+#include "XplatAdaptorBase.h"
 
-#include "base/Bundle.h"
 #include "base/TaskQueue.h"
 #include "mlt_types.h"
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <string>
 
-namespace tarvo {
-class IOContext;
-}
-class DefaultFrameUtil;
 class MltFrameAudioBuffer;
 class ReaderFilterAudioTimeRemapping;
-class TarvoStreamReader;
-class Timeremapping;
 class XplatProducerParamVerAutoIncrement;
 struct MltAudioStreamFormat;
-struct MltMediaFileInfo;
 
-class XplatAudioAdaptor
+class XplatAudioAdaptor : public XplatAdaptorBase
 {
 public:
     class FrameTask : public tarvo::base::TaskQueueTaskBase
@@ -58,7 +49,6 @@ public:
     // file's information must already be cached.
     int32_t selectAudioTrack(int32_t index, bool byId);
     std::shared_ptr<MltAudioStreamFormat> getFormat();
-    tarvo::Bundle& getConfig() { return config_; }
 
     // 0, or -14 when the start cannot begin. A started adaptor only seeks to a non-negative
     // position.
@@ -72,7 +62,6 @@ public:
                      int32_t* channels, int32_t* samples);
 
     AudioAdaptorState waitForStable(int64_t timeoutMicroseconds) const { return state_.waitForStable(timeoutMicroseconds); }
-    int32_t getErrorCode() const { return errorCode_.load(); }
 
 private:
     using TaskPtr = std::shared_ptr<FrameTask>;
@@ -88,28 +77,12 @@ private:
                           int32_t* channels, int32_t* samples);
     void reset();
 
-    mlt_producer producer_;
-    mlt_properties producerProperties_;
-    mlt_profile profile_;
-    mlt_properties profileProperties_;
-    std::shared_ptr<TarvoStreamReader> reader_;
     std::shared_ptr<MltAudioStreamFormat> format_;
-    std::shared_ptr<tarvo::IOContext> ioContext_;
-    std::string fileId_;
-    tarvo::Bundle config_;
-    int64_t lastRequestedPosition_ = -1000000000;
-    std::shared_ptr<MltMediaFileInfo> mediaInfo_;
-    int32_t trackIndex_ = -1;
-    int32_t trackId_ = -1;
-    std::shared_ptr<tarvo::base::TaskQueue> queue_;
     std::mutex taskLock_;
     std::list<TaskPtr> pendingTasks_;
     std::shared_ptr<ReaderFilterAudioTimeRemapping> filter_;
-    std::shared_ptr<DefaultFrameUtil> defaultFrameUtil_;
-    std::shared_ptr<Timeremapping> timeRemapping_;
     std::shared_ptr<XplatProducerParamVerAutoIncrement> paramVersion_;
     int64_t lastParamVersion_ = 0;
-    std::atomic<int32_t> errorCode_{0};
     AudioAdaptorStateMachine state_{AudioAdaptorState::STOPPED};
 };
 

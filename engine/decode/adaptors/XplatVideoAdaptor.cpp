@@ -1,10 +1,8 @@
 #include "XplatVideoAdaptor.h"
 
-#include "AdaptorTrackPicker.h"
 #include "DefaultFrameUtil.h"
 #include "ReaderFilterVideoSource.h"
 #include "ReaderFilterVideoTimeRemapping.h"
-#include "TimeremappingProperty.h"
 
 #include "GLFactory.h"
 #include "IGLContextProvider.h"
@@ -17,7 +15,6 @@
 #include "effects/lumo_gl.h"
 #include "input/IOContext.h"
 #include "mlt_frame.h"
-#include "mlt_log.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 #include "reader/TarvoReaderConfig.h"
@@ -32,9 +29,6 @@
 
 namespace {
 
-constexpr int64_t kNoPosition = -1000000000;
-constexpr int32_t kNotReady = -2;
-constexpr int32_t kMissing = -14;
 // Seek flag bit: the consumer wants this frame alone, without read-ahead.
 constexpr int64_t kSeekFlagNoReadAhead = 4;
 constexpr int32_t kPixelBGRA = 0x42475241;
@@ -75,20 +69,10 @@ int32_t colorspaceWord(const ColorSpaceSetting& setting)
 
 XplatVideoAdaptor::XplatVideoAdaptor(mlt_profile profile, mlt_producer producer,
                                      std::shared_ptr<tarvo::IOContext> context, bool openNow)
-    : producer_(producer),
-      producerProperties_(mlt_producer_properties(producer)),
-      profile_(profile),
-      profileProperties_(mlt_profile_properties(profile)),
-      ioContext_(context ? context->Fork() : nullptr),
-      fileId_(context ? context->GetFileID() : std::string()),
-      queue_(std::make_shared<tarvo::base::TaskQueue>("video-adaptor"))
+    : XplatAdaptorBase(profile, producer, context, "video-adaptor")
 {
-    timeRemapping_ = TimeremappingProperty::get(producerProperties_);
-    if (!timeRemapping_) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "[%s:%d]producer mlt_timeremapping_sptr not set", __FILE__, __LINE__);
-        errorCode_ = kMissing;
+    if (!timeRemapping_)
         return;
-    }
     if (openNow)
         openDemuxer();
 }
@@ -101,17 +85,8 @@ XplatVideoAdaptor::~XplatVideoAdaptor()
 void XplatVideoAdaptor::reset()
 {
     stop();
-    if (queue_)
-        queue_->StopSync();
-    reader_.reset();
-    ioContext_.reset();
-    mediaInfo_.reset();
+    releaseSource();
     format_.reset();
-    queue_.reset();
-    fileId_.clear();
-    config_.Clear();
-    trackIndex_ = -1;
-    trackId_ = -1;
     invalidateFrameCache(false);
     errorCode_ = 0;
 }
@@ -132,14 +107,7 @@ int32_t XplatVideoAdaptor::openDemuxer()
 
 std::shared_ptr<MltVideoStreamFormat> XplatVideoAdaptor::getFormat()
 {
-    if (format_)
-        return format_;
-    if (fileId_.empty() || trackIndex_ < 0)
-        return nullptr;
-    std::shared_ptr<MltMediaFileInfo> info = TarvoMediaInfoCache::getInstance().get(fileId_);
-    if (info && trackIndex_ < static_cast<int32_t>(info->videoFormats.size()))
-        format_ = info->videoFormats[static_cast<size_t>(trackIndex_)];
-    return format_;
+    return trackFormat(format_, &MltMediaFileInfo::videoFormats);
 }
 
 int32_t XplatVideoAdaptor::selectVideoTrack(int32_t index, bool byId)
@@ -149,15 +117,11 @@ int32_t XplatVideoAdaptor::selectVideoTrack(int32_t index, bool byId)
     mediaInfo_ = TarvoMediaInfoCache::getInstance().get(ioContext_, true);
     if (!mediaInfo_)
         return kNotReady;
-    std::vector<int32_t> ids;
-    for (const auto& stream : mediaInfo_->videoFormats)
-        ids.push_back(stream ? stream->streamIndex : -1);
-    AdaptorTrackPicker::Choice choice;
-    const int32_t result = AdaptorTrackPicker::pick(ids, mediaInfo_->defaultVideoTrackId, index, byId, choice);
-    if (choice.fellBack)
+    bool fellBack = false;
+    const int32_t result =
+        chooseTrack(mediaInfo_->videoFormats, mediaInfo_->defaultVideoTrackId, index, byId, fellBack);
+    if (fellBack)
         VIDEO_LOGE("[Error] video index %d not found, use default track", index);
-    trackIndex_ = choice.index;
-    trackId_ = choice.id;
     return result;
 }
 

@@ -15,31 +15,22 @@
 #define ENGINE_DECODE_ADAPTORS_XPLAT_VIDEO_ADAPTOR_H
 
 #include "AdaptorStates.h"
+#include "XplatAdaptorBase.h"
 
-#include "base/Bundle.h"
 #include "base/TaskQueue.h"
 #include "mlt_types.h"
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
-namespace tarvo {
-class IOContext;
-}
-class DefaultFrameUtil;
 class ReaderFilterVideoTimeRemapping;
 class TarvoGlslFrame;
-class TarvoStreamReader;
-class Timeremapping;
-struct MltMediaFileInfo;
 struct MltVideoStreamFormat;
 
-class XplatVideoAdaptor
+class XplatVideoAdaptor : public XplatAdaptorBase
 {
 public:
     class FrameTask : public tarvo::base::TaskQueueTaskBase
@@ -61,7 +52,6 @@ public:
     int32_t selectVideoTrack(int32_t index, bool byId);
     void setOutputSize(int32_t width, int32_t height);
     int32_t selectOutputTrack(int32_t track);
-    tarvo::Bundle& getConfig() { return config_; }
 
     // A started adaptor only seeks to a non-negative position; otherwise the reader is (re)made
     // on the worker. Always 0.
@@ -78,7 +68,6 @@ public:
                      int32_t writable);
 
     VideoAdaptorState waitForStable(int64_t timeoutMicroseconds) const { return state_.waitForStable(timeoutMicroseconds); }
-    int32_t getErrorCode() const { return errorCode_.load(); }
 
 private:
     using TaskPtr = std::shared_ptr<FrameTask>;
@@ -101,34 +90,18 @@ private:
                                   int32_t* width, int32_t* height, const std::shared_ptr<TarvoGlslFrame>& picture);
     void reset();
 
-    mlt_producer producer_;
-    mlt_properties producerProperties_;
-    mlt_profile profile_;
-    mlt_properties profileProperties_;
-    std::shared_ptr<TarvoStreamReader> reader_;
     std::shared_ptr<MltVideoStreamFormat> format_;
-    std::shared_ptr<tarvo::IOContext> ioContext_;
-    std::string fileId_;
-    tarvo::Bundle config_;
     int32_t outputWidth_ = 0;
     int32_t outputHeight_ = 0;
-    int64_t lastRequestedPosition_ = -1000000000;
     int64_t lastDeliveredSource_ = -1000000000;
     int64_t lastDeliveredTicks_ = -1000000000;
-    std::shared_ptr<MltMediaFileInfo> mediaInfo_;
-    int32_t trackIndex_ = -1;
-    int32_t trackId_ = -1;
-    std::shared_ptr<tarvo::base::TaskQueue> queue_;
     std::list<TaskPtr> pendingTasks_;
     TaskPtr currentTask_;
     std::mutex cacheLock_;
     int32_t lookAhead_ = 3;
     std::shared_ptr<ReaderFilterVideoTimeRemapping> filter_;
-    std::shared_ptr<DefaultFrameUtil> defaultFrameUtil_;
-    std::shared_ptr<Timeremapping> timeRemapping_;
     std::shared_ptr<TarvoGlslFrame> hitFrame_;
     std::vector<int64_t> wantedPositions_;
-    std::atomic<int32_t> errorCode_{0};
     VideoAdaptorStateMachine state_{VideoAdaptorState::STOPPED};
     void* glContext_ = nullptr;
 };
