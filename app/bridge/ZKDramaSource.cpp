@@ -103,20 +103,28 @@ int ZKDramaSource::blankSource_tractor_track_clip_blankIn_blankOut(ZKDramaTracto
     return result;
 }
 
-bool ZKDramaSource::setTrackAudioVolume_tractor_track_volume(ZKDramaTractorType type, int track, double volume)
+ZKDramaSource::TrackEdit ZKDramaSource::editExistingTrack(ZKDramaTractorType type, int track,
+                                                         const std::function<void()> &edit)
 {
     if (!isValidTractor(type) || track < 0) {
         pc_editor::ErrorLogger() << "Invalid args";
-        return false;
+        return TrackEdit::InvalidArgs;
     }
     lock();
     const bool exists = trackExists(type, track);
     if (exists)
-        mlt_drama_track_set_audio_volume(m_drama, engineType(type), track, volume);
+        edit();
     unlock();
-    if (!exists)
+    return exists ? TrackEdit::Done : TrackEdit::NoTrack;
+}
+
+bool ZKDramaSource::setTrackAudioVolume_tractor_track_volume(ZKDramaTractorType type, int track, double volume)
+{
+    const TrackEdit result = editExistingTrack(
+        type, track, [&] { mlt_drama_track_set_audio_volume(m_drama, engineType(type), track, volume); });
+    if (result == TrackEdit::NoTrack)
         pc_editor::ErrorLogger() << "track is null.";
-    return exists;
+    return result == TrackEdit::Done;
 }
 
 void ZKDramaSource::setTractorWithVolume(ZKDramaTractorType type, double volume)
@@ -130,14 +138,7 @@ void ZKDramaSource::setTractorWithVolume(ZKDramaTractorType type, double volume)
 
 bool ZKDramaSource::setTrackVisibleAtTractorWithTrack(ZKDramaTractorType type, int track, ZKInvisibility visibility)
 {
-    if (!isValidTractor(type) || track < 0) {
-        pc_editor::ErrorLogger() << "Invalid args";
-        return false;
-    }
-    lock();
-    const bool exists = trackExists(type, track);
-    if (exists)
-        mlt_drama_track_set_invisibility(m_drama, engineType(type), track, visibility);
-    unlock();
-    return exists;
+    return editExistingTrack(type, track, [&] {
+               mlt_drama_track_set_invisibility(m_drama, engineType(type), track, visibility);
+           }) == TrackEdit::Done;
 }

@@ -9,6 +9,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 // The program's engine drama: the four sub-tractors and their tracks. Every change of a track
@@ -42,6 +43,10 @@ public:
 private:
     static bool isValidTractor(ZKDramaTractorType type);
     bool trackExists(ZKDramaTractorType type, int track) const;
+    enum class TrackEdit { InvalidArgs, NoTrack, Done };
+    // Runs the edit under the drama's lock when the engine track exists; arguments are checked
+    // (and refused with a log line) first.
+    TrackEdit editExistingTrack(ZKDramaTractorType type, int track, const std::function<void()> &edit);
     void lock() const;
     void unlock() const;
 
