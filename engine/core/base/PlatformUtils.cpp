@@ -1,8 +1,11 @@
 #include "PlatformUtils.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
@@ -15,6 +18,7 @@ constexpr size_t kKernelThreadNameBytes = 15;
 constexpr long kNanosecondsPerSecond = 1000000000L;
 constexpr int kUuidWords = 6;
 constexpr size_t kUuidCapacity = 80;
+constexpr int kSiblingAttempts = 100;
 
 thread_local std::string t_thread_name;
 
@@ -117,6 +121,25 @@ std::string DocumentsFolder()
         return documents;
     const std::string home = HomeFolder();
     return (home.empty() ? std::string("/tmp") : home) + "/Documents";
+}
+
+int CreateSiblingFile(const std::string& target, std::string& path)
+{
+    static std::atomic<uint32_t> counter{0};
+    const std::string stem = target + ".tmp" + std::to_string(getpid()) + "-";
+    for (int attempt = 0; attempt < kSiblingAttempts; ++attempt) {
+        const std::string name = stem + std::to_string(counter++);
+        // O_EXCL: a name another writer holds is never opened twice.
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            path = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace tarvo

@@ -25,6 +25,12 @@ std::string HomeFolder();
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else Documents in the home folder.
 std::string DocumentsFolder();
 
+// Creates a new, empty file next to target, named after it with a suffix of its own, and opens
+// it for reading and writing. The file gets the mode of any file the user creates (0666 less
+// the process's umask), so that renaming it over the target later gives a normal file. Returns
+// the descriptor and sets path, or returns -1 with errno set.
+int CreateSiblingFile(const std::string& target, std::string& path);
+
 } // namespace tarvo
 
 bool pthread_is_null(pthread_t thread);

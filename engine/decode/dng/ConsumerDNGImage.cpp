@@ -9,6 +9,7 @@
 #include "MTWeakReferenceWrapper.h"
 #include "MltContext.h"
 #include "MltPixelBuffer.h"
+#include "base/PlatformUtils.h"
 #include "mlt_events.h"
 #include "mlt_factory.h"
 #include "mlt_filter.h"
@@ -18,7 +19,6 @@
 #include "mlt_properties.h"
 #include "mlt_service.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,8 +53,8 @@ void deleteWrapper(void* wrapper)
 // a partial file nor a damaged earlier one.
 bool writeFileReplacing(const std::string& target, const std::vector<uint8_t>& bytes)
 {
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = tarvo::CreateSiblingFile(target, temporary);
     if (fd < 0)
         return false;
     size_t written = 0;

@@ -1,15 +1,14 @@
 #include "DNGOutputFile.h"
 
 #include "DNGKitError.h"
+#include "base/PlatformUtils.h"
 #include "mlt_log.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace dng {
@@ -17,7 +16,6 @@ namespace dng {
 namespace {
 
 constexpr size_t kMessageSize = 512;
-constexpr int kCreateAttempts = 100;
 
 struct OptionsDeleter
 {
@@ -65,23 +63,12 @@ TIFF* DNGOutputFile::open(bool big_tiff)
     return tiff_;
 }
 
-// mkstemp would give the finished file mode 0600; the target gets the usual mode instead.
 int DNGOutputFile::createTemporary()
 {
-    static std::atomic<uint32_t> counter{0};
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt)
-    {
-        const std::string name = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-        {
-            temporary_ = name;
-            return fd;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    throw DNGKitError(DNGKitError::kFile, systemError("cannot create a file next to " + target_));
+    const int fd = tarvo::CreateSiblingFile(target_, temporary_);
+    if (fd < 0)
+        throw DNGKitError(DNGKitError::kFile, systemError("cannot create a file next to " + target_));
+    return fd;
 }
 
 void DNGOutputFile::commit()

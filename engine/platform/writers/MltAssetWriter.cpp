@@ -1,5 +1,6 @@
 #include "MltAssetWriter.h"
 
+#include "base/PlatformUtils.h"
 #include "base/tarvo_log.h"
 
 #include <algorithm>
@@ -100,9 +101,10 @@ bool MltAssetWriter::startWriting()
     std::lock_guard<std::mutex> lock(lock_);
     if (status_ != MltAssetWriterStatus::Unknown)
         return status_ == MltAssetWriterStatus::Writing;
-    // A name of its own beside the target: the rename at the end stays on one file system.
-    std::string name = target_ + ".XXXXXX";
-    const int fd = mkstemp(name.data());
+    // A name of its own beside the target: the rename at the end stays on one file system, and
+    // the finished movie has the mode of any file the user creates.
+    std::string name;
+    const int fd = tarvo::CreateSiblingFile(target_, name);
     if (fd < 0)
         return failLocked(AVERROR(errno), "cannot create a file beside " + target_ + ": " + std::strerror(errno));
     close(fd);

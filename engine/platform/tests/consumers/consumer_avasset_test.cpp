@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <sys/stat.h>
 #include <condition_variable>
 #include <cmath>
 #include <mutex>
@@ -272,6 +274,34 @@ INSTANTIATE_TEST_SUITE_P(Containers, AvassetContainerTest,
                                      ch = '_';
                              return name;
                          });
+
+// A finished export is a file like any other the user makes: readable by others as the umask
+// allows, whatever the temporary file it was written into.
+TEST_F(AvassetExportTest, FinishedMovieHasTheModeOfANewFile)
+{
+    const struct
+    {
+        mode_t umask;
+        mode_t mode;
+    } kCases[] = {{022, 0644}, {077, 0600}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.umask);
+        const mode_t previous = ::umask(c.umask);
+        const std::string target = folder_.path("mode.mp4");
+        mlt_producer_seek(mlt_playlist_producer(playlist_), 0);
+        ExportRun run;
+        mlt_consumer consumer = makeConsumer(target, run);
+        ASSERT_NE(consumer, nullptr);
+        mlt_properties_set_int(mlt_consumer_properties(consumer), "h265", 0);
+        runExport(consumer, run);
+        ::umask(previous);
+        EXPECT_EQ(run.resultAtThreadStop, 0) << run.errorAtThreadStop;
+        struct stat status = {};
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        std::remove(target.c_str());
+    }
+}
 
 TEST_F(AvassetExportTest, RenderedTexturesReachTheMovie)
 {
