@@ -685,16 +685,11 @@ void mlt_frame_get_seek_status(mlt_frame self, int *from_seek, int64_t *seek_fla
         return;
     }
     mlt_properties properties = mlt_frame_properties(self);
-    if (!mlt_properties_get_property(properties, "seek.from_seek")) {
-        mlt_frame consumer_frame = self->consumer_frame;
-        if (!consumer_frame) {
-            SEEK_STATUS_LOG("[Fatal] consumer_frame not found");
-            *from_seek = 0;
-            *seek_flag = 0;
-            return;
-        }
-        properties = mlt_frame_properties(consumer_frame);
-    }
+    // A frame without a link to a consumer frame is the outermost frame of its render, the one
+    // the consumer asked for (a producer connected straight to the consumer, or the sound of a
+    // track): its own marks, or their absence, are the consumer's.
+    if (!mlt_properties_get_property(properties, "seek.from_seek"))
+        properties = mlt_frame_properties(mlt_frame_consumer_frame(self));
     *seek_flag = mlt_properties_get_int64(properties, "seek.seek_flag");
     *from_seek = mlt_properties_get_int(properties, "seek.from_seek");
 }

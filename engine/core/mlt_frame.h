@@ -107,8 +107,9 @@ extern void mlt_frame_set_tractor_frame(mlt_frame self, mlt_frame tractor_frame)
 extern mlt_frame mlt_frame_tractor_frame(mlt_frame self);
 
 /* Whether a consumer asked for this frame by a seek: "seek.from_seek" and "seek.seek_flag" of
- * the frame when it carries "seek.from_seek", else of its consumer frame; both 0 when it has
- * none. Nothing is written when an argument is missing. */
+ * the frame when it carries "seek.from_seek", else of its consumer frame (the frame itself when
+ * it has no link: it is then the consumer's own); both 0 when that carries no marks. Nothing is
+ * written when an argument is missing. */
 extern void mlt_frame_get_seek_status(mlt_frame self, int *from_seek, int64_t *seek_flag);
 
 /* The image transfer hook: set once at start-up, before any rendering. */

@@ -33,15 +33,16 @@ struct SeekCase
     Marks consumer;
     int fromSeek;
     int64_t seekFlag;
-    bool notFoundLogged;
 };
 
 const SeekCase kCases[] = {
-    {"OwnMarksWin", {true, 1, 5}, true, {true, 0, 9}, 1, 5, false},
-    {"OwnZeroMarksStillWin", {true, 0, 0}, true, {true, 1, 7}, 0, 0, false},
-    {"ConsumerFrameMarks", {false, 0, 0}, true, {true, 1, int64_t(1) << 40}, 1, int64_t(1) << 40, false},
-    {"ConsumerFrameWithoutMarks", {false, 0, 0}, true, {false, 0, 0}, 0, 0, false},
-    {"NoConsumerFrame", {false, 0, 0}, false, {false, 0, 0}, 0, 0, true},
+    {"OwnMarksWin", {true, 1, 5}, true, {true, 0, 9}, 1, 5},
+    {"OwnZeroMarksStillWin", {true, 0, 0}, true, {true, 1, 7}, 0, 0},
+    {"ConsumerFrameMarks", {false, 0, 0}, true, {true, 1, int64_t(1) << 40}, 1, int64_t(1) << 40},
+    {"ConsumerFrameWithoutMarks", {false, 0, 0}, true, {false, 0, 0}, 0, 0},
+    // The consumer's own frame (no link) without marks was not asked for by a seek; that is no
+    // failure of any kind.
+    {"UnlinkedFrameIsTheConsumersOwn", {false, 0, 0}, false, {false, 0, 0}, 0, 0},
 };
 
 class SeekStatus : public ::testing::TestWithParam<SeekCase>
@@ -64,8 +65,7 @@ TEST_P(SeekStatus, Table)
     mlt_frame_get_seek_status(frame, &fromSeek, &seekFlag);
     EXPECT_EQ(fromSeek, c.fromSeek);
     EXPECT_EQ(seekFlag, c.seekFlag);
-    EXPECT_EQ(log.contains("[Fatal] consumer_frame not found"), c.notFoundLogged);
-    EXPECT_EQ(log.contains("[XplatProducerUtil:"), c.notFoundLogged);
+    EXPECT_FALSE(log.contains("[Fatal]"));
     mlt_frame_close(consumer);
     mlt_frame_close(frame);
 }

@@ -8,6 +8,7 @@
 #include "mlt_consumer.h"
 #include "mlt_events.h"
 #include "mlt_factory.h"
+#include "mlt_log.h"
 #include "mlt_playlist.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <sys/stat.h>
 #include <condition_variable>
@@ -301,6 +303,59 @@ TEST_F(AvassetExportTest, FinishedMovieHasTheModeOfANewFile)
         EXPECT_EQ(status.st_mode & 07777, c.mode);
         std::remove(target.c_str());
     }
+}
+
+// The engine log as the host's callback sees it.
+std::mutex g_logMutex;
+std::vector<std::string> g_logLines;
+
+void captureLog(void *, int, const char *format, va_list arguments)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logLines.push_back(text);
+}
+
+// A movie clip exported as it is: the clip's producer is asked for the very frames the consumer
+// gets, with no seek marks on them. That is the normal case and no failure worth a log line,
+// least of all one that says the export cannot go on.
+TEST_F(AvassetExportTest, ExportingAMovieClipLogsNoFatalLine)
+{
+    const std::string clip = folder_.path("clip.mp4");
+    ExportRun first;
+    mlt_consumer consumer = makeConsumer(clip, first);
+    ASSERT_NE(consumer, nullptr);
+    mlt_properties_set_int(mlt_consumer_properties(consumer), "h265", 0);
+    runExport(consumer, first);
+    ASSERT_EQ(first.resultAtThreadStop, 0);
+
+    mlt_producer movie = mlt_factory_producer(profile_, "loader", clip.c_str());
+    ASSERT_NE(movie, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_logLines.clear();
+    }
+    mlt_log_set_callback(captureLog);
+    const std::string target = folder_.path("again.mp4");
+    ExportRun run;
+    consumer = mlt_factory_consumer(profile_, "avasset", target.c_str());
+    ASSERT_NE(consumer, nullptr);
+    mlt_properties properties = mlt_consumer_properties(consumer);
+    mlt_properties_set_int(properties, "h265", 0);
+    mlt_events_listen(properties, &run, "consumer-frame-show", reinterpret_cast<mlt_listener>(onFrameShow));
+    mlt_events_listen(properties, &run, "consumer-thread-stopped", reinterpret_cast<mlt_listener>(onThreadStopped));
+    mlt_events_listen(properties, &run, "consumer-stopped", reinterpret_cast<mlt_listener>(onStopped));
+    mlt_consumer_connect(consumer, mlt_producer_service(movie));
+    runExport(consumer, run);
+    mlt_log_set_output(1); // back to the log file, where the engine starts
+    mlt_producer_close(movie);
+
+    EXPECT_EQ(run.resultAtThreadStop, 0) << run.errorAtThreadStop;
+    EXPECT_GE(run.shown, kFrames - 1);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    for (const std::string &line : g_logLines)
+        EXPECT_EQ(line.find("[Fatal]"), std::string::npos) << line;
 }
 
 TEST_F(AvassetExportTest, RenderedTexturesReachTheMovie)
