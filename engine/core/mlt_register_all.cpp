@@ -22,11 +22,10 @@
 #include "mlt_filter.h"
 #include "mlt_log.h"
 #include "platform/mlt_platform_register.h"
-#include "platform/writers/MltMovieWriter.h"
+#include "platform/writers/MltEncoderWarmUp.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -102,23 +101,10 @@ void registerHardwareDecoderClass()
     VideoDecoderVT::RegisterDecoderClass();
 }
 
-// Opening and cancelling a movie writer once loads the encoding and muxing libraries, so the
-// first real recording starts without their set-up delay. A failure costs only that head start.
+// A failure of the warm-up costs only its head start.
 int warmUpEncoder()
 {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) {
-        mlt_log(nullptr, MLT_LOG_WARNING, "start-up: no temporary folder for the encoder warm-up\n");
-        return 0;
-    }
-    const std::string path = (folder / "init.mp4").string();
-    if (auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{1280, 720}, 30, 7372800)) {
-        writer->startRecording();
-        writer->cancelRecording();
-    }
-    // Cancelling leaves the movie unwritten; nothing of the warm-up stays behind.
-    std::filesystem::remove(path, error);
+    MltEncoderWarmUp::run();
     return 0;
 }
 

@@ -1,0 +1,15 @@
+// The start-up warm-up of the movie writer: opening and cancelling one movie loads the encoding
+// and muxing libraries, so the first real recording starts without their set-up delay.
+#ifndef MLT_ENCODER_WARM_UP_H
+#define MLT_ENCODER_WARM_UP_H
+
+class MltEncoderWarmUp
+{
+public:
+    // Writes nothing that stays: the movie is cancelled and its name in the temporary folder
+    // is the warm-up's own ("init-<unique>.mp4"), so engines starting together, or a file of
+    // the user's in that folder, are left alone. True when the writer started recording.
+    static bool run();
+};
+
+#endif
