@@ -169,7 +169,8 @@ int MP4Box::Serialize(std::shared_ptr<MP4BoxStream> stream)
     int result = 0;
     if (HasSubBox(type_)) {
         result = SerializeSubBoxes(stream, &size);
-    } else if (IsCopyToMem(type_)) {
+    } else if (IsCopyToMem(type_) || !source_) {
+        // Media data made in memory has no stream to be copied from: it writes its payload.
         result = stream->WriteAll(payload_.data(), static_cast<int64_t>(payload_.size())) ? 0 : -1;
         size += static_cast<int64_t>(payload_.size());
     } else {
@@ -177,7 +178,6 @@ int MP4Box::Serialize(std::shared_ptr<MP4BoxStream> stream)
     }
     if (result != 0)
         return -1;
-    printf("%s %lld, %lld\n", type_.c_str(), static_cast<long long>(size), static_cast<long long>(box_size_));
     return FinishSerialize(stream, size);
 }
 

@@ -14,7 +14,7 @@ constexpr int64_t kHeaderSize = 8;
 MP4BoxPayload::MP4BoxPayload(const std::string& type, std::vector<uint8_t> payload)
     : MP4Box(0, 0, kHeaderSize + static_cast<int64_t>(payload.size()), kHeaderSize, false, type)
 {
-    assert(!HasSubBox(type) && IsCopyToMem(type));
+    assert(!HasSubBox(type));
     payload_ = std::move(payload);
 }
 

@@ -1,5 +1,6 @@
-// A leaf box made in memory from its payload bytes, for boxes written from scratch. The type
-// must not be a container type or "mdat": those are written from children or from a stream.
+// A leaf box made in memory from its payload bytes, for boxes written from scratch (also media
+// data: an "mdat" made this way writes its payload). The type must not be a container type:
+// those are written from their children.
 #ifndef ENGINE_DECODE_MP4_BOX_PAYLOAD_H
 #define ENGINE_DECODE_MP4_BOX_PAYLOAD_H
 

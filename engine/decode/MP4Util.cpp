@@ -4,6 +4,7 @@
 #include "MP4BoxFileStream.h"
 #include "MP4BoxSV3D.h"
 #include "MP4BoxUUID.h"
+#include "MP4FragmentedMovie.h"
 #include "SiblingTempFile.h"
 
 #include <filesystem>
@@ -82,6 +83,10 @@ void MP4Util::AddSphericalBoxes(MP4Box& moov) const
 
 int MP4Util::WriteChangedFile(const MP4BoxFile& root, const std::shared_ptr<MP4Box>& moov, int64_t file_size) const
 {
+    // A movie box after the fragments would not be read: in a fragmented movie it grows where
+    // it is and the fragments move along.
+    if (root.GetSubBoxes().back() != moov && MP4FragmentedMovie::IsRelocatable(root))
+        return MP4FragmentedMovie::Rewrite(path_, root, moov, {}) == 0 ? 0 : kWriteFailed;
     // Rewriting in place is safe only when nothing follows the moov; the tree covers the whole
     // file, so the last top-level box ends it.
     const int moov_index = root.FindMoovIndex();

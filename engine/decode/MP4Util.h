@@ -1,8 +1,10 @@
 // Marks a finished MP4/MOV file as spherical (360-degree) video: every track gets a Spherical
 // Video V1 "uuid" box with the caller's RDF/XML, every HEVC sample entry a Spherical Video V2
-// "sv3d" box with the projection. The media data never moves, so the chunk offsets stay valid:
-// a "moov" that ends the file is rewritten where it is; any other "moov" is turned into a
-// "free" box of the same size and the new one is appended.
+// "sv3d" box with the projection. The media data addressed by absolute positions never moves,
+// so the chunk offsets stay valid: a "moov" that ends the file is rewritten where it is; in a
+// fragmented movie whose fragments address their data relative to themselves it grows where it
+// is and the fragments move along; any other "moov" is turned into a "free" box of the same
+// size and the new one is appended.
 //
 // The change is made on a copy next to the file, which then replaces it, so a failure at any
 // point leaves the original untouched. Boxes already present are not looked for: each call

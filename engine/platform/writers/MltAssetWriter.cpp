@@ -4,6 +4,7 @@
 #include "base/tarvo_log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,19 @@ void MltAssetWriter::setMetadata(const std::string &key, const std::string &valu
 {
     std::lock_guard<std::mutex> lock(lock_);
     metadata_[key] = value;
+}
+
+void MltAssetWriter::setMovieFragmentInterval(double seconds)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ == MltAssetWriterStatus::Unknown)
+        movieFragmentInterval_ = std::max(seconds, 0.0);
+}
+
+double MltAssetWriter::movieFragmentInterval() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return movieFragmentInterval_;
 }
 
 bool MltAssetWriter::failLocked(int code, const std::string &description)
@@ -138,7 +152,16 @@ bool MltAssetWriter::startWriting()
         return failLocked(status, "cannot open " + temporary_ + ": " + ffmpegText(status));
     AVDictionary *options = nullptr;
     if (!metadata_.empty())
-        av_dict_set(&options, "movflags", "+use_metadata_tags", 0);
+        av_dict_set(&options, "movflags", "+use_metadata_tags", AV_DICT_APPEND);
+    // The muxer cuts a fragment once it holds this much media. The movie box waits for the first
+    // fragment, so that it can carry the edit lists that start pictures delayed by reordering and
+    // primed sound at zero together, as in an unfragmented movie. Each fragment addresses its
+    // samples relative to itself and no index of fragment positions is written, so the movie box
+    // can grow later (spherical metadata, the live-photo track) with the fragments moving along.
+    if (movieFragmentInterval_ > 0) {
+        av_dict_set_int(&options, "frag_duration", int64_t(std::llround(movieFragmentInterval_ * 1e6)), 0);
+        av_dict_set(&options, "movflags", "+delay_moov+omit_tfhd_offset+skip_trailer", AV_DICT_APPEND);
+    }
     status = avformat_write_header(output_, &options);
     av_dict_free(&options);
     if (status < 0)

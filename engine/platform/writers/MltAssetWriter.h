@@ -46,6 +46,8 @@ class MltAssetWriter
 public:
     // How far one input may run ahead of the other, in seconds, before it is not ready for more.
     static constexpr double kMaxInputLead = 10.0;
+    // The fragment interval both movie writers give QuickTime movies.
+    static constexpr double kQuickTimeFragmentInterval = 1.0;
 
     MltAssetWriter(std::string target, MltMovieFileType fileType);
     // A movie neither finished nor cancelled is cancelled.
@@ -59,6 +61,11 @@ public:
     bool addAudioInput(int sampleRate, int channels, int64_t bitRate);
     // Movie metadata written as QuickTime metadata keys; before startWriting.
     void setMetadata(const std::string &key, const std::string &value);
+    // Seconds of media per movie fragment (a "moof" box with its samples), so that a movie cut
+    // short by a crash still plays up to its last fragment; 0 writes one unfragmented movie.
+    // Before startWriting.
+    void setMovieFragmentInterval(double seconds);
+    double movieFragmentInterval() const;
 
     // Opens the temporary file and writes the header; false (status Failed, error set) when
     // that cannot be done.
@@ -117,6 +124,7 @@ private:
     int64_t videoFrameDuration_ = 0;
     std::unique_ptr<MltAacEncoder> audioEncoder_;
     std::map<std::string, std::string> metadata_;
+    double movieFragmentInterval_ = 0;
     Track video_;
     Track audio_;
 };

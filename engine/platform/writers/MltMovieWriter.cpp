@@ -203,7 +203,7 @@ void MltMovieWriter::initializeMovieWithOutputSettings(const MltMovieWriterVideo
     isRecording_ = false;
     assetWriter_ = std::make_unique<MltAssetWriter>(moviePath_, fileType_);
     if (fileType_ == MltMovieFileType::QuickTimeMovie)
-        movieFragmentInterval_ = 1.0;
+        assetWriter_->setMovieFragmentInterval(MltAssetWriter::kQuickTimeFragmentInterval);
     if (videoSize_.width <= 0 || videoSize_.height <= 0)
         return;
 

@@ -138,7 +138,7 @@ public:
     MltAssetWriter *assetWriter() const { return assetWriter_.get(); }
     MltMovieFileType fileType() const { return fileType_; }
     // Seconds between movie fragments: 1 for QuickTime movies, 0 (none) for MPEG-4.
-    double movieFragmentInterval() const { return movieFragmentInterval_; }
+    double movieFragmentInterval() const { return assetWriter_->movieFragmentInterval(); }
     const std::string &moviePath() const { return moviePath_; }
     MltSize videoSize() const { return videoSize_; }
     int64_t frameRate() const { return frameRate_; }
@@ -184,7 +184,6 @@ private:
     const MltSize videoSize_;
     int64_t frameRate_ = 30;
     TarvoRational unitFrameTime_{1, 30};
-    double movieFragmentInterval_ = 0;
     std::unique_ptr<MltContext> movieWriterContext_;
     std::unique_ptr<MltAssetWriter> assetWriter_;
     std::unique_ptr<MltVideoToolboxEncoder> encoder_;

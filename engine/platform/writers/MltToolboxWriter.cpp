@@ -243,6 +243,8 @@ MltToolboxWriter::MltToolboxWriter(const MltToolboxWriterSettings &settings)
       timescale_(settings.frameRateNum)
 {
     g_created.fetch_add(1);
+    if (settings.fileType == MltMovieFileType::QuickTimeMovie)
+        assetWriter_->setMovieFragmentInterval(MltAssetWriter::kQuickTimeFragmentInterval);
     unitFrameTime_ = tarvo_rational_make(settings.frameRateDen, settings.frameRateNum);
     movieWriterContext_ = std::make_unique<MltContext>();
     movieWriterContext_->useSharegroup(MltContext::sharedMltContext()->context());

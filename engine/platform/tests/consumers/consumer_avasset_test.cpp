@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -358,6 +359,33 @@ TEST_F(AvassetExportTest, ExportingAMovieClipLogsNoFatalLine)
         EXPECT_EQ(line.find("[Fatal]"), std::string::npos) << line;
 }
 
+// A QuickTime export is written in movie fragments of one second: ten seconds make about ten
+// "moof" boxes, and the movie still plays whole.
+TEST_F(AvassetExportTest, QuickTimeExportIsWrittenInFragmentsOfOneSecond)
+{
+    constexpr int kSeconds = 10;
+    mlt_playlist_clear(playlist_);
+    mlt_producer colour = mlt_factory_producer(profile_, "colour", "green");
+    ASSERT_NE(colour, nullptr);
+    mlt_playlist_append_io(playlist_, colour, 0, mlt_position(kSeconds * kFps * mlt_profile_speed(profile_)) - 1);
+    mlt_producer_close(colour);
+    const std::string target = folder_.path("long.mov");
+    ExportRun run;
+    mlt_consumer consumer = makeConsumer(target, run);
+    ASSERT_NE(consumer, nullptr);
+    mlt_properties_set_int(mlt_consumer_properties(consumer), "h265", 0);
+    runExport(consumer, run);
+    ASSERT_EQ(run.resultAtThreadStop, 0) << run.errorAtThreadStop;
+
+    const std::vector<std::string> boxes = topLevelBoxes(target);
+    const auto fragments = std::count(boxes.begin(), boxes.end(), "moof");
+    EXPECT_GE(fragments, kSeconds - 1);
+    EXPECT_LE(fragments, kSeconds + 1);
+    const ProbedMovie movie = probeMovie(target);
+    EXPECT_EQ(movie.decodedPictures, int(kSeconds * kFps));
+    EXPECT_NEAR(movie.duration, kSeconds, 0.1);
+}
+
 TEST_F(AvassetExportTest, RenderedTexturesReachTheMovie)
 {
     // The marker producer renders into GL textures: red, green, blue, red...
@@ -474,8 +502,14 @@ TEST_P(AvassetSphericalTest, MarksTheMovieAsSphericalWhenAsked)
 
 INSTANTIATE_TEST_SUITE_P(Codecs, AvassetSphericalTest,
                          ::testing::Values(SphericalCase{"sphere_h264.mp4", 0, false},
-                                           SphericalCase{"sphere_hevc.mp4", 1, true}),
-                         [](const auto &info) { return std::string(info.param.name).substr(0, 11); });
+                                           SphericalCase{"sphere_hevc.mp4", 1, true},
+                                           // A fragmented movie: its movie box grows where it is.
+                                           SphericalCase{"sphere_hevc.mov", 1, true}),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST_F(AvassetExportTest, ImpossibleTargetIsAFailureWithAnError)
 {

@@ -5,6 +5,9 @@
 #ifndef PLATFORM_TESTS_MOVIE_PROBE_H
 #define PLATFORM_TESTS_MOVIE_PROBE_H
 
+#include "MP4BoxFile.h"
+#include "MP4BoxFileStream.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -15,6 +18,7 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +143,18 @@ inline std::string readFileBytes(const std::string &path)
 inline void writeFileBytes(const std::string &path, const std::string &bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The top-level box types of a movie, read with the engine's box reader.
+inline std::vector<std::string> topLevelBoxes(const std::string &path)
+{
+    auto stream = std::make_shared<Mlt::MP4BoxFileStream>(path, Mlt::MP4BoxFileStream::kReadMode);
+    Mlt::MP4BoxFile root;
+    root.Parse(stream);
+    std::vector<std::string> types;
+    for (const auto &box : root.GetSubBoxes())
+        types.push_back(box->GetType());
+    return types;
 }
 
 // Box types found anywhere in the file (a byte search, enough for the few boxes asked about).

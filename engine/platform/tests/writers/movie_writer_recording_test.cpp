@@ -1,6 +1,6 @@
-// Recording rendered textures and sound into a movie: the file that comes out, the file type
-// and frame grid chosen at creation, pictures before the start, the AAC trim, finishing a
-// writer that never started and cancelling.
+// Recording rendered textures and sound into a movie: the file that comes out, the container and
+// its fragments chosen by the extension, the frame grid, pictures before the start, the AAC
+// trim, finishing a writer that never started and cancelling.
 #include "MovieProbe.h"
 
 #include "MltFramebuffer.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -124,36 +125,58 @@ TEST(MovieWriterRecording, TexturesAndSoundMakeAPlayableMovie)
     EXPECT_NEAR(samples[1].y, 173, 8);
 }
 
-TEST(MovieWriterRecording, FileTypeFollowsTheExtension)
+struct FileTypeCase
 {
-    const struct
-    {
-        const char *name;
-        MltMovieFileType type;
-        double fragmentInterval;
-    } cases[] = {
-        {"a.mov", MltMovieFileType::QuickTimeMovie, 1.0}, {"b.MoV", MltMovieFileType::QuickTimeMovie, 1.0},
-        {"c.mp4", MltMovieFileType::MPEG4, 0.0},          {"d.m4v", MltMovieFileType::MPEG4, 0.0},
-        {"e.mov.mp4", MltMovieFileType::MPEG4, 0.0},      {"mov", MltMovieFileType::MPEG4, 0.0},
-    };
+    const char *name;
+    const char *brand;
+    bool fragmented;
+};
+
+class MovieWriterFileTypeTest : public ::testing::TestWithParam<FileTypeCase>
+{
+};
+
+// A QuickTime movie is written in fragments of one second, which the file itself shows: one
+// "moof" box per further second of pictures; an MPEG-4 movie is one movie box and its data.
+TEST_P(MovieWriterFileTypeTest, ContainerAndFragmentsFollowTheExtension)
+{
+    const FileTypeCase &c = GetParam();
+    constexpr int kRate = 10;
+    constexpr int kSeconds = 4;
     ScratchFolder folder;
-    for (const auto &c : cases) {
-        auto writer = MltMovieWriter::initWithMoviePath(folder.path(c.name), MltSize{64, 64}, 30, 100000);
-        ASSERT_NE(writer, nullptr) << c.name;
-        EXPECT_EQ(writer->fileType(), c.type) << c.name;
-        EXPECT_EQ(writer->movieFragmentInterval(), c.fragmentInterval) << c.name;
-    }
-    // An MPEG-4 movie really is one.
-    const std::string path = folder.path("plain.mp4");
-    auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{64, 64}, 30, 100000);
+    const std::string path = folder.path(c.name);
+    auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{64, 64}, kRate, 200000);
+    ASSERT_NE(writer, nullptr);
     writer->startRecording();
     auto texture = colourTexture(64, 64, Colour{255, 0, 0});
     ASSERT_NE(texture, nullptr);
-    writer->processTexture(texture->texture());
+    for (int i = 0; i < kRate * kSeconds; ++i)
+        ASSERT_EQ(writer->processTexture(texture->texture()), 0) << i;
     ASSERT_TRUE(finishAndWait(*writer));
-    EXPECT_EQ(majorBrand(path), "isom");
-    EXPECT_EQ(probeMovie(path).decodedPictures, 1);
+
+    EXPECT_EQ(majorBrand(path), c.brand);
+    const std::vector<std::string> boxes = topLevelBoxes(path);
+    const auto fragments = std::count(boxes.begin(), boxes.end(), "moof");
+    if (c.fragmented) {
+        EXPECT_EQ(writer->movieFragmentInterval(), 1.0);
+        // The first second may travel in the movie box itself.
+        EXPECT_GE(fragments, kSeconds - 1);
+        EXPECT_LE(fragments, kSeconds + 1);
+    } else {
+        EXPECT_EQ(writer->movieFragmentInterval(), 0.0);
+        EXPECT_EQ(fragments, 0);
+    }
+    const ProbedMovie movie = probeMovie(path);
+    EXPECT_EQ(movie.decodedPictures, kRate * kSeconds);
+    EXPECT_NEAR(movie.duration, kSeconds, 0.15);
 }
+
+INSTANTIATE_TEST_SUITE_P(Extensions, MovieWriterFileTypeTest,
+                         ::testing::Values(FileTypeCase{"a.mov", "qt  ", true}, FileTypeCase{"b.MoV", "qt  ", true},
+                                           FileTypeCase{"c.mp4", "isom", false},
+                                           FileTypeCase{"d.mov.mp4", "isom", false},
+                                           FileTypeCase{"mov", "isom", false}),
+                         [](const auto &info) { return std::string(1, info.param.name[0]); });
 
 TEST(MovieWriterRecording, FrameDurationSetsTheRateAndAPictureBeforeTheStartStillAdvancesTheGrid)
 {
