@@ -22,6 +22,13 @@ int32_t toFixed(double value)
 
 } // namespace
 
+ZKAffineTransform ZKAffineTransform::makeRotation(double radians)
+{
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    return ZKAffineTransform{cosine, sine, -sine, cosine, 0, 0};
+}
+
 ZKAffineTransform ZKAffineTransform::fromDisplayMatrix(const int32_t matrix[9])
 {
     return ZKAffineTransform{matrix[0] / kFixedOne, matrix[1] / kFixedOne, matrix[3] / kFixedOne,

@@ -15,6 +15,8 @@ struct ZKAffineTransform
     double tx = 0;
     double ty = 0;
 
+    // A rotation by radians about the origin (positive turns the x axis towards the y axis).
+    static ZKAffineTransform makeRotation(double radians);
     // matrix: nine values in FFmpeg's display-matrix layout (16.16 fixed point, the last
     // column 2.30).
     static ZKAffineTransform fromDisplayMatrix(const int32_t matrix[9]);

@@ -12,6 +12,7 @@
 #include "writers/MltToolboxWriter.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -72,10 +73,11 @@ bool previewStartRecording(consumer_preview_s *preview, const char *path)
     mlt_consumer holder = settingsHolder(preview, path);
     if (!holder)
         return false;
-    // The writer records in the profile's orientation: it takes no rotation ("record_rotation").
+    // Whole quarter turns of "record_rotation" become the video track's display transform.
+    const int quarterTurns = previewProperty(preview, "record_rotation") / 90;
     std::shared_ptr<MltToolboxWriter> writer = MltToolboxWriter::initWithConsumer(holder);
     if (writer)
-        writer->startRecording();
+        writer->startRecordingInOrientation(ZKAffineTransform::makeRotation(quarterTurns * M_PI / 2));
     mlt_consumer_close(holder);
     if (!writer || !writer->isRecording()) {
         TARVO_LOGE(TARVO_LOG_MODULE_CONSUMER, "cannot record to %s\n", path);

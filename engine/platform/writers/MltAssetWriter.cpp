@@ -70,6 +70,19 @@ void MltAssetWriter::setMetadata(const std::string &key, const std::string &valu
     metadata_[key] = value;
 }
 
+void MltAssetWriter::setTransform(const ZKAffineTransform &transform)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ == MltAssetWriterStatus::Unknown)
+        transform_ = transform;
+}
+
+ZKAffineTransform MltAssetWriter::transform() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return transform_;
+}
+
 void MltAssetWriter::setMovieFragmentInterval(double seconds)
 {
     std::lock_guard<std::mutex> lock(lock_);
@@ -137,6 +150,14 @@ bool MltAssetWriter::startWriting()
                                                  : MKTAG('a', 'v', 'c', '1');
         video_.stream->time_base = videoTimeBase_;
         video_.inputTimeBase = videoTimeBase_;
+        // The muxer writes the stream's display matrix into the track header.
+        if (!transform_.isIdentity()) {
+            auto *matrix = reinterpret_cast<int32_t *>(
+                av_stream_new_side_data(video_.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+            if (!matrix)
+                return failLocked(AVERROR(ENOMEM), "cannot set the video track's transform");
+            transform_.toDisplayMatrix(matrix);
+        }
     }
     if (audioEncoder_) {
         audio_.stream = avformat_new_stream(output_, nullptr);

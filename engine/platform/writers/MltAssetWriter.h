@@ -9,6 +9,7 @@
 #define MLT_ASSET_WRITER_H
 
 #include "MltAacEncoder.h"
+#include "ZKAffineTransform.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -61,6 +62,10 @@ public:
     bool addAudioInput(int sampleRate, int channels, int64_t bitRate);
     // Movie metadata written as QuickTime metadata keys; before startWriting.
     void setMetadata(const std::string &key, const std::string &value);
+    // The display transform of the video track (how players turn the stored pictures); before
+    // startWriting.
+    void setTransform(const ZKAffineTransform &transform);
+    ZKAffineTransform transform() const;
     // Seconds of media per movie fragment (a "moof" box with its samples), so that a movie cut
     // short by a crash still plays up to its last fragment; 0 writes one unfragmented movie.
     // Before startWriting.
@@ -125,6 +130,7 @@ private:
     std::unique_ptr<MltAacEncoder> audioEncoder_;
     std::map<std::string, std::string> metadata_;
     double movieFragmentInterval_ = 0;
+    ZKAffineTransform transform_;
     Track video_;
     Track audio_;
 };

@@ -348,6 +348,12 @@ void MltMovieWriter::startRecording()
     });
 }
 
+void MltMovieWriter::startRecordingInOrientation(const ZKAffineTransform &transform)
+{
+    setTransform(transform);
+    startRecording();
+}
+
 TarvoRational MltMovieWriter::nextFrameTime() const
 {
     std::lock_guard<std::mutex> lock(timeLock_);

@@ -114,6 +114,10 @@ public:
 
     // Starts the movie; a failure is logged and leaves the writer not recording.
     void startRecording();
+    // Sets the video track's display transform, then starts.
+    void startRecordingInOrientation(const ZKAffineTransform &transform);
+    ZKAffineTransform transform() const { return assetWriter_->transform(); }
+    void setTransform(const ZKAffineTransform &transform) { assetWriter_->setTransform(transform); }
     // Writes the picture at the next point of the frame grid and advances the grid, also when
     // the picture is lost. 0 written or dropped, kNoRenderTarget without a pool buffer.
     int processTexture(unsigned texture);

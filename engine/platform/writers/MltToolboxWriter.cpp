@@ -334,6 +334,12 @@ void MltToolboxWriter::startRecording()
                assetWriter_->errorDescription().c_str());
 }
 
+void MltToolboxWriter::startRecordingInOrientation(const ZKAffineTransform &transform)
+{
+    setTransform(transform);
+    startRecording();
+}
+
 int MltToolboxWriter::processFrame(mlt_frame frame)
 {
     const TarvoRational t = nextFrameTime_;

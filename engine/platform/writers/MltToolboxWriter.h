@@ -73,6 +73,8 @@ public:
     // Recording stays off when the writer cannot start, or when video is wanted and no encoder
     // could be made.
     void startRecording();
+    // Sets the video track's display transform, then starts.
+    void startRecordingInOrientation(const ZKAffineTransform &transform);
     // Frame k of a recording is presented at k frame durations; returns the sticky error.
     int processFrame(mlt_frame frame);
     // The frame's position gives its time; return the sticky error.
@@ -90,6 +92,8 @@ public:
     void cancelRecording();
 
     MltAssetWriter *assetWriter() const { return assetWriter_.get(); }
+    ZKAffineTransform transform() const { return assetWriter_->transform(); }
+    void setTransform(const ZKAffineTransform &transform) { assetWriter_->setTransform(transform); }
     bool hasAudioTrack() const { return assetWriter_ && assetWriter_->hasAudioInput(); }
     const MltToolboxWriterSettings &settings() const { return settings_; }
     MltVideoToolboxEncoder *videoToolboxEncoder() const { return encoder_.get(); }

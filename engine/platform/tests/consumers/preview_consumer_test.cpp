@@ -485,6 +485,8 @@ TEST_F(PreviewConsumerTest, RecordsWhatPlaysIntoAMovie)
     CountingDisplay &display = newDisplay(false);
     makeConsumer(display);
     mlt_properties properties = mlt_consumer_properties(consumer_);
+    // Whole quarter turns count: 100 degrees records a quarter turn.
+    mlt_properties_set_int(properties, "record_rotation", 100);
     int wait = 1;
     mlt_events_fire(properties, "stop-record", &wait, nullptr); // nothing recording: returns at once
 
@@ -504,6 +506,8 @@ TEST_F(PreviewConsumerTest, RecordsWhatPlaysIntoAMovie)
     EXPECT_EQ(movie.width, kWidth);
     EXPECT_EQ(movie.height, kHeight);
     EXPECT_GE(movie.decodedPictures, 20);
+    ASSERT_TRUE(movie.hasDisplayMatrix) << "the recording plays turned";
+    EXPECT_NEAR(movie.displayRotation, -90, 1e-6) << "a clockwise quarter turn";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 }
 
 #include <algorithm>
@@ -42,6 +43,10 @@ struct ProbedMovie
     AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
     AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
     AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    // The video track's display matrix as FFmpeg reads it: the counter-clockwise rotation in
+    // degrees it asks of players.
+    bool hasDisplayMatrix = false;
+    double displayRotation = 0;
     std::vector<ProbedPicture> pictures; // presentation order
     int decodedPictures = 0;
     bool hasAudio = false;
@@ -109,6 +114,12 @@ inline ProbedMovie probeMovie(const std::string &path)
         movie.primaries = parameters->color_primaries;
         movie.transfer = parameters->color_trc;
         movie.matrix = parameters->color_space;
+        size_t size = 0;
+        const uint8_t *matrix = av_stream_get_side_data(input->streams[video], AV_PKT_DATA_DISPLAYMATRIX, &size);
+        if (matrix && size >= 9 * sizeof(int32_t)) {
+            movie.hasDisplayMatrix = true;
+            movie.displayRotation = av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+        }
     }
     if (audio >= 0) {
         const AVCodecParameters *parameters = input->streams[audio]->codecpar;

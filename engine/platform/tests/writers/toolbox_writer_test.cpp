@@ -22,6 +22,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -280,6 +281,46 @@ TEST_F(WriterFixture, FramesLieOnTheFrameGridOfTheProfile)
         }
     }
     EXPECT_GT(lastKey, 0) << "a second key frame within the 40 frames";
+}
+
+// A recording started in an orientation plays turned: its track carries the transform, which
+// FFmpeg reads back as the display matrix (clockwise turns read as negative angles).
+TEST_F(WriterFixture, OrientationBecomesTheTracksDisplayMatrix)
+{
+    const struct
+    {
+        int degrees;
+        double readBack;
+    } kCases[] = {{90, -90}, {180, 180}, {270, 90}, {-90, 90}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.degrees);
+        mlt_properties_set(mlt_consumer_properties(consumer_), "target", folder_.path("turned.mp4").c_str());
+        std::shared_ptr<MltToolboxWriter> writer = MltToolboxWriter::initWithConsumer(consumer_);
+        ASSERT_NE(writer, nullptr);
+        writer->startRecordingInOrientation(ZKAffineTransform::makeRotation(c.degrees * M_PI / 180));
+        ASSERT_TRUE(writer->isRecording());
+        for (int k = 0; k < 3; ++k) {
+            mlt_frame frame = nextFrame();
+            EXPECT_EQ(writer->processFrame(frame), 0);
+            mlt_frame_close(frame);
+        }
+        writer->finishRecording();
+        writer.reset();
+        const ProbedMovie movie = probeMovie(folder_.path("turned.mp4"));
+        ASSERT_TRUE(movie.hasDisplayMatrix);
+        EXPECT_NEAR(std::fabs(movie.displayRotation) == 180 ? 180 : movie.displayRotation, c.readBack, 1e-6);
+        EXPECT_EQ(movie.width, 64) << "the pictures themselves are stored as they came";
+    }
+    // Without an orientation the track carries none.
+    mlt_properties_set(mlt_consumer_properties(consumer_), "target", folder_.path("upright.mp4").c_str());
+    std::shared_ptr<MltToolboxWriter> writer = MltToolboxWriter::initWithConsumer(consumer_);
+    writer->startRecording();
+    mlt_frame frame = nextFrame();
+    writer->processFrame(frame);
+    mlt_frame_close(frame);
+    writer->finishRecording();
+    writer.reset();
+    EXPECT_FALSE(probeMovie(folder_.path("upright.mp4")).hasDisplayMatrix);
 }
 
 TEST_F(WriterFixture, FinishingWhatNeverStartedDoesNothing)
