@@ -38,6 +38,7 @@ MltAssetWriter::~MltAssetWriter()
         status_ = MltAssetWriterStatus::Cancelled;
     closeLocked(false);
     avcodec_parameters_free(&videoParameters_);
+    avcodec_parameters_free(&audioParameters_);
 }
 
 bool MltAssetWriter::addVideoInput(const AVCodecParameters *parameters, AVRational timeBase, int64_t frameDuration)
@@ -58,10 +59,25 @@ bool MltAssetWriter::addVideoInput(const AVCodecParameters *parameters, AVRation
 bool MltAssetWriter::addAudioInput(int sampleRate, int channels, int64_t bitRate)
 {
     std::lock_guard<std::mutex> lock(lock_);
-    if (status_ != MltAssetWriterStatus::Unknown || audioEncoder_)
+    if (status_ != MltAssetWriterStatus::Unknown || audioEncoder_ || audioParameters_)
         return false;
     audioEncoder_ = MltAacEncoder::create(sampleRate, channels, bitRate);
     return audioEncoder_ != nullptr;
+}
+
+bool MltAssetWriter::addAudioPassthroughInput(const AVCodecParameters *formatHint)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (status_ != MltAssetWriterStatus::Unknown || audioEncoder_ || audioParameters_ || !formatHint ||
+        formatHint->sample_rate <= 0)
+        return false;
+    audioParameters_ = avcodec_parameters_alloc();
+    if (!audioParameters_ || avcodec_parameters_copy(audioParameters_, formatHint) < 0) {
+        avcodec_parameters_free(&audioParameters_);
+        return false;
+    }
+    audioParameters_->codec_tag = 0; // the muxer's own tag for the codec
+    return true;
 }
 
 void MltAssetWriter::setMetadata(const std::string &key, const std::string &value)
@@ -159,11 +175,15 @@ bool MltAssetWriter::startWriting()
             transform_.toDisplayMatrix(matrix);
         }
     }
-    if (audioEncoder_) {
+    if (audioEncoder_ || audioParameters_) {
         audio_.stream = avformat_new_stream(output_, nullptr);
-        if (!audio_.stream || avcodec_parameters_from_context(audio_.stream->codecpar, audioEncoder_->context()) < 0)
+        const int copied = !audio_.stream ? AVERROR(ENOMEM)
+                           : audioEncoder_ ? avcodec_parameters_from_context(audio_.stream->codecpar,
+                                                                             audioEncoder_->context())
+                                           : avcodec_parameters_copy(audio_.stream->codecpar, audioParameters_);
+        if (copied < 0)
             return failLocked(AVERROR(ENOMEM), "cannot add the sound track");
-        audio_.stream->time_base = AVRational{1, audioEncoder_->sampleRate()};
+        audio_.stream->time_base = AVRational{1, audio_.stream->codecpar->sample_rate};
         audio_.inputTimeBase = audio_.stream->time_base;
     }
     for (const auto &[key, value] : metadata_)
@@ -223,13 +243,26 @@ bool MltAssetWriter::appendVideo(const AVPacket *sample)
 bool MltAssetWriter::appendAudio(const int16_t *samples, int count)
 {
     std::lock_guard<std::mutex> lock(lock_);
-    if (status_ != MltAssetWriterStatus::Writing || !audio_.stream || audio_.finished)
+    if (status_ != MltAssetWriterStatus::Writing || !audio_.stream || audio_.finished || !audioEncoder_)
         return false;
     const int status =
         audioEncoder_->encode(samples, count, [this](AVPacket *packet) { return writeLocked(packet, audio_); });
     if (status < 0 && status_ == MltAssetWriterStatus::Writing)
         return failLocked(status, "cannot encode the sound: " + ffmpegText(status));
     return status_ == MltAssetWriterStatus::Writing;
+}
+
+bool MltAssetWriter::appendAudioPacket(const AVPacket *packet)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!packet || !audioParameters_ || audio_.finished)
+        return false;
+    AVPacket *copy = av_packet_clone(packet);
+    if (!copy)
+        return false;
+    const bool written = writeLocked(copy, audio_);
+    av_packet_free(&copy);
+    return written;
 }
 
 const MltAssetWriter::Track *MltAssetWriter::trackOf(MltAssetWriterInput input) const
@@ -258,6 +291,8 @@ void MltAssetWriter::finishAudioLocked()
     if (!audio_.stream || audio_.finished)
         return;
     audio_.finished = true;
+    if (!audioEncoder_)
+        return; // a pass-through input holds nothing back
     const int status = audioEncoder_->flush([this](AVPacket *packet) { return writeLocked(packet, audio_); });
     if (status < 0 && status_ == MltAssetWriterStatus::Writing)
         failLocked(status, "cannot complete the sound: " + ffmpegText(status));

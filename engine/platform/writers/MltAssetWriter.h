@@ -1,5 +1,6 @@
 // Muxes one QuickTime or MPEG-4 movie with libavformat: a video input that takes compressed
-// samples as they are, and a sound input that takes 16-bit PCM and encodes it as AAC.
+// samples as they are, and a sound input that either takes 16-bit PCM and encodes it as AAC or
+// takes compressed sound packets (AAC) as they are.
 //
 // The movie is written into a temporary file beside the target and renamed over the target
 // only when it is complete, so a failed or cancelled movie never touches a file already there.
@@ -60,6 +61,9 @@ public:
     // lasts frameDuration of it. The track is tagged avc1 or hvc1.
     bool addVideoInput(const AVCodecParameters *parameters, AVRational timeBase, int64_t frameDuration);
     bool addAudioInput(int sampleRate, int channels, int64_t bitRate);
+    // A sound input for packets already compressed in the format described (codec, rate,
+    // channels, decoder configuration); their times count samples. Before startWriting.
+    bool addAudioPassthroughInput(const AVCodecParameters *formatHint);
     // Movie metadata written as QuickTime metadata keys; before startWriting.
     void setMetadata(const std::string &key, const std::string &value);
     // The display transform of the video track (how players turn the stored pictures); before
@@ -79,6 +83,8 @@ public:
     bool appendVideo(const AVPacket *sample);
     // While writing: interleaved signed 16-bit samples at the sound input's layout.
     bool appendAudio(const int16_t *samples, int count);
+    // While writing, into a pass-through sound input: one compressed packet, written as it is.
+    bool appendAudioPacket(const AVPacket *packet);
     // Writing, the input exists and is not finished, and it is not too far ahead of the other.
     bool isReadyForMoreMediaData(MltAssetWriterInput input) const;
     // No more data for the input; the sound input drains its encoder.
@@ -97,7 +103,8 @@ public:
     std::string errorDescription() const;
     int errorCode() const;
     const std::string &target() const { return target_; }
-    bool hasAudioInput() const { return audioEncoder_ != nullptr; }
+    bool hasAudioInput() const { return audioEncoder_ != nullptr || audioParameters_ != nullptr; }
+    bool hasAudioPassthroughInput() const { return audioParameters_ != nullptr; }
     bool hasVideoInput() const { return videoParameters_ != nullptr; }
 
 private:
@@ -128,6 +135,7 @@ private:
     AVRational videoTimeBase_{1, 1};
     int64_t videoFrameDuration_ = 0;
     std::unique_ptr<MltAacEncoder> audioEncoder_;
+    AVCodecParameters *audioParameters_ = nullptr; // the pass-through input's format
     std::map<std::string, std::string> metadata_;
     double movieFragmentInterval_ = 0;
     ZKAffineTransform transform_;

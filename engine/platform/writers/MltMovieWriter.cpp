@@ -285,8 +285,8 @@ void MltMovieWriter::setHasAudioTrack(bool hasAudioTrack, const MltMovieWriterAu
     hasAudioTrack_ = hasAudioTrack;
     if (hasAudioTrack) {
         if (shouldPassthroughAudio_) {
-            // The movie's sound input takes PCM only: compressed sound cannot be muxed as it is.
-            TARVO_LOGE(TARVO_LOG_MODULE_MUX, "assetWriter has no pass-through sound input for %s\n",
+            // Compressed sound is muxed as it is, which needs its format: setSourceAudioFormatHint.
+            TARVO_LOGE(TARVO_LOG_MODULE_MUX, "assetWriter pass-through sound input for %s has no source format\n",
                        moviePath_.c_str());
         } else {
             addAudioInput(audioSettings ? *audioSettings : MltMovieWriterAudioSettings{});
@@ -309,8 +309,8 @@ void MltMovieWriter::setAudioTrackWithSampleRate(double sampleRate, int numberOf
 void MltMovieWriter::setSourceAudioFormatHint(const AVCodecParameters *formatHint)
 {
     hasAudioTrack_ = formatHint != nullptr;
-    if (formatHint)
-        TARVO_LOGE(TARVO_LOG_MODULE_MUX, "assetWriter has no pass-through sound input for %s\n", moviePath_.c_str());
+    if (formatHint && !assetWriter_->addAudioPassthroughInput(formatHint))
+        TARVO_LOGE(TARVO_LOG_MODULE_MUX, "assetWriter can't AddInput pass-through assetWriterAudioInput\n");
     audioSamplesPosition_ = 0;
 }
 
@@ -342,6 +342,7 @@ void MltMovieWriter::startRecording()
         startTime_.reset();
     }
     firstAudioSampleBuffer_ = true;
+    passthroughTrimSamples_ = 0;
     movieWriterContext_->runSynchronously([this] {
         if (startWritingLocked())
             isRecording_ = true;
@@ -606,9 +607,7 @@ void MltMovieWriter::appendAudioBuffer(const std::shared_ptr<MltSampleBuffer> &s
             sampleBuffer->trimDurationAtStart = kAacPrimingTrim;
             firstAudioSampleBuffer_ = false;
         }
-        const bool matches = !sampleBuffer->compressed && assetWriter_->hasAudioInput();
-        if (!matches || !assetWriter_->appendAudio(reinterpret_cast<const int16_t *>(sampleBuffer->data.data()),
-                                                   int(sampleBuffer->sampleCount)))
+        if (!appendToAudioInput(*sampleBuffer))
             TARVO_LOGE(TARVO_LOG_MODULE_MUX, "Problem appending audio buffer at time: %s\n",
                        timeText(sampleBuffer->presentationTime).c_str());
         else
@@ -619,6 +618,38 @@ void MltMovieWriter::appendAudioBuffer(const std::shared_ptr<MltSampleBuffer> &s
     }
     if (shouldInvalidateAudioSampleWhenDone_)
         sampleBuffer->invalidate();
+}
+
+bool MltMovieWriter::appendToAudioInput(const MltSampleBuffer &sampleBuffer)
+{
+    if (sampleBuffer.compressed != assetWriter_->hasAudioPassthroughInput() || !assetWriter_->hasAudioInput())
+        return false;
+    if (!sampleBuffer.compressed)
+        return assetWriter_->appendAudio(reinterpret_cast<const int16_t *>(sampleBuffer.data.data()),
+                                         int(sampleBuffer.sampleCount));
+    const int rate = std::max(sampleBuffer.sampleRate, 1);
+    TarvoRational start{0, 1};
+    {
+        std::lock_guard<std::mutex> lock(timeLock_);
+        start = startTime_.value_or(TarvoRational{0, 1});
+    }
+    // The trim of the recording's first buffer (the encoder priming of the source) moves every
+    // packet that much before the movie's start, where players do not present it.
+    if (sampleBuffer.trimDurationAtStart)
+        passthroughTrimSamples_ = ticksOf(*sampleBuffer.trimDurationAtStart, AVRational{1, rate});
+    AVPacket *packet = av_packet_alloc();
+    if (!packet || av_new_packet(packet, int(sampleBuffer.data.size())) < 0) {
+        av_packet_free(&packet);
+        return false;
+    }
+    std::copy(sampleBuffer.data.begin(), sampleBuffer.data.end(), packet->data);
+    packet->pts = packet->dts =
+        ticksOf(tarvo_rational_sub(sampleBuffer.presentationTime, start), AVRational{1, rate}) - passthroughTrimSamples_;
+    packet->duration = sampleBuffer.sampleCount;
+    packet->flags = AV_PKT_FLAG_KEY;
+    const bool appended = assetWriter_->appendAudioPacket(packet);
+    av_packet_free(&packet);
+    return appended;
 }
 
 void MltMovieWriter::markInputsFinished()

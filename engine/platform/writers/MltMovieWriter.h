@@ -31,7 +31,8 @@ class MltContext;
 class MltPixelBuffer;
 class MltPixelBufferPool;
 
-// One buffer of sound: interleaved signed 16-bit PCM, or one compressed packet.
+// One buffer of sound: interleaved signed 16-bit PCM, or one compressed packet (of sampleCount
+// sample frames) for a pass-through input.
 struct MltSampleBuffer
 {
     bool compressed = false;
@@ -109,7 +110,8 @@ public:
     void setHasAudioTrack(bool hasAudioTrack, const MltMovieWriterAudioSettings *audioSettings);
     void setAudioTrackWithSampleRate(double sampleRate, int numberOfChannel);
     void setShouldPassthroughAudio(bool passthrough) { shouldPassthroughAudio_ = passthrough; }
-    // A pass-through input for compressed sound of that format; null removes the sound track.
+    // A pass-through input for compressed sound of that format: its packets (MltSampleBuffer with
+    // "compressed") are written as they are. Null leaves the movie without sound.
     void setSourceAudioFormatHint(const AVCodecParameters *formatHint);
 
     // Starts the movie; a failure is logged and leaves the writer not recording.
@@ -180,6 +182,9 @@ private:
     bool encodePicture(const std::shared_ptr<MltPixelBuffer> &pixels, TarvoRational frameTime);
     void handleEncodedPicture(int status, const std::shared_ptr<AVPacket> &sample, TarvoRational frameTime);
     void appendAudioBuffer(const std::shared_ptr<MltSampleBuffer> &sampleBuffer);
+    // The buffer into the sound input of its kind: PCM to the AAC input, a packet as it is to
+    // the pass-through input. False when the kinds differ or the append failed.
+    bool appendToAudioInput(const MltSampleBuffer &sampleBuffer);
     void markInputsFinished();
     void releaseGL();
 
@@ -222,6 +227,7 @@ private:
     bool shouldPassthroughAudio_ = false;
     bool shouldInvalidateAudioSampleWhenDone_ = false;
     int64_t audioSamplesPosition_ = 0;
+    int64_t passthroughTrimSamples_ = 0; // on the writer's queue (or the caller's thread) only
 
     CompletionBlock completionBlock_;
     FailureBlock failureBlock_;

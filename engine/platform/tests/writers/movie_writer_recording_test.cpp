@@ -222,6 +222,123 @@ TEST(MovieWriterRecording, OnlyTheFirstSoundBufferOfARecordingIsTrimmed)
     EXPECT_FALSE(buffers[2]->trimDurationAtStart.has_value());
 }
 
+// AAC packets of a tone, made by FFmpeg's own encoder: what a camera stream delivers.
+struct EncodedSound
+{
+    AVCodecParameters *parameters = nullptr;
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<int64_t> times; // in samples
+    std::vector<int64_t> durations;
+    ~EncodedSound() { avcodec_parameters_free(&parameters); }
+};
+
+void encodeTone(EncodedSound &sound, int rate, int packets)
+{
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    ASSERT_NE(codec, nullptr);
+    AVCodecContext *encoder = avcodec_alloc_context3(codec);
+    encoder->sample_rate = rate;
+    encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    av_channel_layout_default(&encoder->ch_layout, 2);
+    encoder->bit_rate = 96000;
+    encoder->time_base = AVRational{1, rate};
+    encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    ASSERT_EQ(avcodec_open2(encoder, codec, nullptr), 0);
+    sound.parameters = avcodec_parameters_alloc();
+    avcodec_parameters_from_context(sound.parameters, encoder);
+    AVFrame *frame = av_frame_alloc();
+    AVPacket *packet = av_packet_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_packet(encoder, packet) == 0) {
+            sound.packets.emplace_back(packet->data, packet->data + packet->size);
+            sound.times.push_back(packet->pts);
+            sound.durations.push_back(packet->duration);
+            av_packet_unref(packet);
+        }
+    };
+    for (int i = 0; i < packets; ++i) {
+        frame->nb_samples = encoder->frame_size;
+        frame->format = encoder->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+        frame->sample_rate = rate;
+        ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+        for (int c = 0; c < 2; ++c) {
+            auto *plane = reinterpret_cast<float *>(frame->data[c]);
+            for (int n = 0; n < frame->nb_samples; ++n)
+                plane[n] = float(0.3 * std::sin(2.0 * M_PI * 440.0 * double(i * frame->nb_samples + n) / rate));
+        }
+        frame->pts = int64_t(i) * encoder->frame_size;
+        ASSERT_EQ(avcodec_send_frame(encoder, frame), 0);
+        av_frame_unref(frame);
+        drain();
+    }
+    avcodec_send_frame(encoder, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&encoder);
+}
+
+// Compressed sound given a pass-through input reaches the movie as it came, packet for packet
+// and byte for byte; only its times move, by the trim of the recording's first buffer.
+TEST(MovieWriterRecording, CompressedSoundIsPassedThroughBitExact)
+{
+    constexpr int kRate = 48000;
+    EncodedSound sound;
+    encodeTone(sound, kRate, 40);
+    ASSERT_GT(sound.packets.size(), 30u);
+
+    ScratchFolder folder;
+    const std::string path = folder.path("passthrough.mp4");
+    MltMovieWriterVideoSettings settings;
+    settings.encodingLiveVideo = false; // appended on this thread, in order
+    auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{0, 0}, 30, 0, MltMovieFileType::MPEG4, &settings);
+    ASSERT_NE(writer, nullptr);
+    writer->setShouldPassthroughAudio(true);
+    writer->setSourceAudioFormatHint(sound.parameters);
+    ASSERT_TRUE(writer->hasAudioTrack());
+    writer->startRecording();
+    ASSERT_TRUE(writer->isRecording());
+    for (size_t i = 0; i < sound.packets.size(); ++i) {
+        auto buffer = std::make_shared<MltSampleBuffer>();
+        buffer->compressed = true;
+        buffer->data = sound.packets[i];
+        buffer->sampleRate = kRate;
+        buffer->sampleCount = sound.durations[i];
+        buffer->presentationTime = tarvo_rational_make(sound.times[i] - sound.times[0], kRate);
+        writer->processAudioBuffer(buffer);
+    }
+    ASSERT_TRUE(finishAndWait(*writer));
+
+    AVFormatContext *input = nullptr;
+    ASSERT_EQ(avformat_open_input(&input, path.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(input, nullptr), 0);
+    const int audio = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    ASSERT_GE(audio, 0);
+    const AVCodecParameters *parameters = input->streams[audio]->codecpar;
+    EXPECT_EQ(parameters->codec_id, AV_CODEC_ID_AAC);
+    EXPECT_EQ(parameters->sample_rate, kRate);
+    EXPECT_EQ(parameters->ch_layout.nb_channels, 2);
+    std::vector<std::vector<uint8_t>> written;
+    int64_t firstPts = AV_NOPTS_VALUE;
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == audio) {
+            if (firstPts == AV_NOPTS_VALUE)
+                firstPts = av_rescale_q(packet->pts, input->streams[audio]->time_base, AVRational{1, kRate});
+            written.emplace_back(packet->data, packet->data + packet->size);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    ASSERT_EQ(written.size(), sound.packets.size());
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i], sound.packets[i]) << "packet " << i;
+    // 1024/44100 s at 48000 Hz, rounded to a whole sample: before the movie's start.
+    EXPECT_EQ(firstPts, -((1024 * kRate + 44100 / 2) / 44100));
+}
+
 TEST(MovieWriterRecording, FinishingAWriterThatNeverStartedCallsTheHandlerAndWritesNothing)
 {
     ScratchFolder folder;
