@@ -3,6 +3,7 @@
 #include "MP4BoxFile.h"
 #include "MP4BoxFileStream.h"
 #include "MP4BoxPayload.h"
+#include "MP4FragmentedMovie.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,9 @@ constexpr size_t kTkhdTailSize = 60;
 constexpr size_t kMdhdTailSize = 4;
 constexpr size_t kMvhdMinSize = 100;
 constexpr uint32_t kMaxUint32 = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kTrackEnabled = 0x000001;
+// The metadata track needs no layer, group, volume or size: zeros and the identity matrix.
+constexpr uint32_t kIdentityMatrix[9] = {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
 constexpr std::array<std::string_view, 3> kFileTypeKeys = {"major_brand", "minor_version", "compatible_brands"};
 
 // Big-endian payload bytes.
@@ -213,6 +217,7 @@ int MP4MetadataAppender::Open()
     moov_start_ = moov_->GetPayloadOffset() - moov_->GetHeaderSize();
     moov_last_ = static_cast<size_t>(moov_index) + 1 == root_->GetSubBoxes().size();
     write_start_ = moov_last_ ? moov_start_ : file_size;
+    relocate_ = !moov_last_ && MP4FragmentedMovie::IsRelocatable(*root_);
     out_ = std::make_shared<MP4BoxFileStream>(path_, MP4BoxFileStream::kReadWriteMode);
     return out_->GetSize() == file_size ? 0 : -1;
 }
@@ -249,6 +254,62 @@ int MP4MetadataAppender::AddTrack(const MP4Box& source_trak, uint32_t timescale)
     return static_cast<int>(tracks_.size()) - 1;
 }
 
+int MP4MetadataAppender::AddMetadataTrack(const std::vector<MetadataKey>& keys, uint32_t timescale)
+{
+    if (!moov_ || timescale == 0 || keys.empty())
+        return -1;
+    auto track = std::make_unique<Track>();
+    track->timescale = timescale;
+    track->tkhd_flags = kTrackEnabled;
+    ByteWriter tkhd_tail;
+    tkhd_tail.U32(0).U32(0).U16(0).U16(0).U16(0).U16(0);
+    for (uint32_t value : kIdentityMatrix)
+        tkhd_tail.U32(value);
+    tkhd_tail.U32(0).U32(0);
+    track->tkhd_tail = std::move(tkhd_tail.Get());
+    track->mdhd_tail = {0, 0, 0, 0};
+
+    ByteWriter hdlr;
+    hdlr.Full(0, 0).Text("mhlr").Text("meta").U32(0).U32(0).U32(0).U8(0);
+    track->hdlr = Leaf("hdlr", hdlr);
+    ByteWriter nmhd;
+    nmhd.Full(0, 0);
+    track->minf_before_stbl.push_back(Leaf("nmhd", nmhd));
+    ByteWriter url;
+    url.Full(0, 1); // the media data is in this file
+    ByteWriter dref;
+    dref.Full(0, 0).U32(1).Box("url ", url.Get());
+    ByteWriter dinf;
+    dinf.Box("dref", dref.Get());
+    track->minf_before_stbl.push_back(Leaf("dinf", dinf));
+
+    ByteWriter table;
+    uint32_t local_id = 1;
+    for (const MetadataKey& key : keys) {
+        ByteWriter declaration;
+        declaration.Text("mdta").Text(key.key);
+        ByteWriter type;
+        type.U32(0).U32(key.wellKnownType); // namespace 0: the well-known types
+        ByteWriter entry;
+        entry.Box("keyd", declaration.Get()).Box("dtyp", type.Get());
+        table.U32(static_cast<uint32_t>(kBoxHeaderSize + entry.Get().size())).U32(local_id++).Bytes(entry.Get());
+    }
+    ByteWriter mebx;
+    mebx.U32(0).U16(0).U16(1).Box("keys", table.Get()); // reserved, data reference 1
+    ByteWriter stsd;
+    stsd.Full(0, 0).U32(1).Box("mebx", mebx.Get());
+    track->stsd = Leaf("stsd", stsd);
+    tracks_.push_back(std::move(track));
+    return static_cast<int>(tracks_.size()) - 1;
+}
+
+std::vector<uint8_t> MP4MetadataAppender::MetadataItem(uint32_t local_key_id, const std::vector<uint8_t>& value)
+{
+    ByteWriter item;
+    item.U32(static_cast<uint32_t>(kBoxHeaderSize + value.size())).U32(local_key_id).Bytes(value);
+    return std::move(item.Get());
+}
+
 int MP4MetadataAppender::StartMediaData()
 {
     if (media_data_started_)
@@ -265,11 +326,18 @@ int MP4MetadataAppender::AddSample(int index, const uint8_t* data, int size, int
 {
     if (index < 0 || static_cast<size_t>(index) >= tracks_.size() || size < 0 || (size > 0 && !data))
         return -1;
-    if (StartMediaData() != 0)
-        return -1;
-    const int64_t offset = out_->OnTell();
-    if (offset < 0 || !out_->WriteAll(data, size))
-        return -1;
+    int64_t offset = 0;
+    if (relocate_) {
+        offset = static_cast<int64_t>(pending_data_.size()); // counted from the new data's start
+        if (size > 0)
+            pending_data_.insert(pending_data_.end(), data, data + size);
+    } else {
+        if (StartMediaData() != 0)
+            return -1;
+        offset = out_->OnTell();
+        if (offset < 0 || !out_->WriteAll(data, size))
+            return -1;
+    }
     Track& track = *tracks_[static_cast<size_t>(index)];
     time = std::max<int64_t>(time, 0);
     if (track.sizes.empty()) {
@@ -310,6 +378,8 @@ int MP4MetadataAppender::Finish()
         out_.reset();
         return 0;
     }
+    if (relocate_)
+        return FinishRelocated();
     if (!out_ || FinishMediaData() != 0)
         return -1;
     std::shared_ptr<MP4Box> moov = BuildMoov();
@@ -327,6 +397,43 @@ int MP4MetadataAppender::Finish()
     std::error_code error;
     std::filesystem::resize_file(path_, static_cast<uintmax_t>(end), error);
     return error ? -1 : 0;
+}
+
+int MP4MetadataAppender::FinishRelocated()
+{
+    // Nothing is written through the file's stream: the file is written anew.
+    out_->Close();
+    out_.reset();
+    // The new data goes right before the movie box, after the boxes that precede it, which stay
+    // where they are.
+    int64_t data_start = kBoxHeaderSize;
+    const auto& top = root_->GetSubBoxes();
+    for (const auto& box : top) {
+        if (box == moov_)
+            break;
+        data_start += box->GetBoxSize();
+    }
+    for (auto& track : tracks_) {
+        for (uint64_t& offset : track->offsets)
+            offset += static_cast<uint64_t>(data_start);
+    }
+    std::vector<std::shared_ptr<MP4Box>> before_moov;
+    if (!pending_data_.empty())
+        before_moov.push_back(std::make_shared<MP4BoxPayload>("mdat", std::move(pending_data_)));
+    return MP4FragmentedMovie::Rewrite(path_, *root_, BuildMoov(), before_moov);
+}
+
+std::vector<uint8_t> MP4MetadataAppender::BuildMvex(const MP4Box& old_mvex, uint32_t first_new_track_id) const
+{
+    // Every track of a fragmented movie has its defaults for fragments; the new ones have none.
+    ByteWriter mvex;
+    mvex.Bytes(old_mvex.GetPayload());
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        ByteWriter trex;
+        trex.Full(0, 0).U32(first_new_track_id + static_cast<uint32_t>(i)).U32(1).U32(0).U32(0).U32(0);
+        mvex.Box("trex", trex.Get());
+    }
+    return std::move(mvex.Get());
 }
 
 uint32_t MP4MetadataAppender::NextTrackId() const
@@ -362,7 +469,13 @@ std::shared_ptr<MP4Box> MP4MetadataAppender::BuildMoov() const
         }
         if (i == children.size())
             break;
-        moov->AddSubBox(children[i]->GetType() == "mvhd" ? BuildMvhd(*children[i]) : children[i]);
+        const std::string& type = children[i]->GetType();
+        if (type == "mvhd")
+            moov->AddSubBox(BuildMvhd(*children[i]));
+        else if (type == "mvex")
+            moov->AddSubBox(std::make_shared<MP4BoxPayload>("mvex", BuildMvex(*children[i], NextTrackId())));
+        else
+            moov->AddSubBox(children[i]);
     }
     if (!tags_.empty())
         moov->AddSubBox(BuildMeta());

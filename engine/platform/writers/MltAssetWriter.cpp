@@ -309,7 +309,7 @@ void MltAssetWriter::markAsFinished(MltAssetWriterInput input)
         video_.finished = true;
 }
 
-bool MltAssetWriter::finishWriting(const std::function<void(const std::string &path)> &beforeCommit)
+bool MltAssetWriter::finishWriting(const std::function<bool(const std::string &path)> &beforeCommit)
 {
     std::lock_guard<std::mutex> lock(lock_);
     if (status_ == MltAssetWriterStatus::Failed)
@@ -327,8 +327,8 @@ bool MltAssetWriter::finishWriting(const std::function<void(const std::string &p
     if (status < 0)
         return failLocked(status, "cannot close the movie: " + ffmpegText(status));
     const std::string finished = temporary_;
-    if (beforeCommit)
-        beforeCommit(finished);
+    if (beforeCommit && !beforeCommit(finished))
+        return failLocked(AVERROR(EIO), "cannot complete the movie's metadata");
     if (std::rename(finished.c_str(), target_.c_str()) != 0)
         return failLocked(AVERROR(errno), "cannot move the movie to " + target_ + ": " + std::strerror(errno));
     temporary_.clear();

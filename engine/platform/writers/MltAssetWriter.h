@@ -91,9 +91,10 @@ public:
     void markAsFinished(MltAssetWriterInput input);
 
     // Completes the movie: writes the trailer, lets beforeCommit rework the finished temporary
-    // file (may be empty), then renames it over the target. False with the error set when any
-    // step fails; the target is then unchanged. Only while writing (or failed, to clean up).
-    bool finishWriting(const std::function<void(const std::string &path)> &beforeCommit);
+    // file (may be empty; a false answer means it could not and the movie is lost), then renames
+    // it over the target. False with the error set when any step fails; the target is then
+    // unchanged. Only while writing (or failed, to clean up).
+    bool finishWriting(const std::function<bool(const std::string &path)> &beforeCommit);
     // Abandons the movie; the target is unchanged.
     void cancelWriting();
 

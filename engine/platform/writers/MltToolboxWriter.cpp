@@ -1,5 +1,6 @@
 #include "MltToolboxWriter.h"
 
+#include "MP4MetadataAppender.h"
 #include "MP4Util.h"
 #include "MltContext.h"
 #include "MltEncoderReport.h"
@@ -34,6 +35,12 @@ constexpr double kWaitStep = 0.1;          // seconds between looks at a busy in
 constexpr double kInputWaitLimit = 10.0;   // seconds before a wait for an input gives up
 constexpr int64_t kTicksPerSecond = 30000; // engine positions
 constexpr double kSeconds1904To1970 = 2082844800.0;
+// The live photo's still-image time: one item at the start, lasting 1/100 s.
+constexpr const char *kStillImageTimeKey = "com.apple.quicktime.still-image-time";
+constexpr uint32_t kSignedInt8Type = 65; // QuickTime's well-known type of a signed 8-bit integer
+constexpr int8_t kStillImageTimeValue = -1;
+constexpr uint32_t kStillImageTimeScale = 600;
+constexpr int64_t kStillImageTimeDuration = kStillImageTimeScale / 100;
 
 std::atomic<long> g_created{0};
 std::atomic<long> g_destroyed{0};
@@ -528,6 +535,21 @@ void MltToolboxWriter::writeSphericalInfo(const std::string &path) const
         TARVO_LOGE(TARVO_LOG_MODULE_MUX, "spherical metadata not written to %s\n", path.c_str());
 }
 
+bool MltToolboxWriter::appendStillImageTime(const std::string &path) const
+{
+    Mlt::MP4MetadataAppender appender(path);
+    const int track = appender.Open() == 0 ? appender.AddMetadataTrack({{kStillImageTimeKey, kSignedInt8Type}},
+                                                                       kStillImageTimeScale)
+                                           : -1;
+    const std::vector<uint8_t> item = Mlt::MP4MetadataAppender::MetadataItem(1, {uint8_t(kStillImageTimeValue)});
+    const bool written = track >= 0 &&
+                         appender.AddSample(track, item.data(), int(item.size()), 0, kStillImageTimeDuration) == 0 &&
+                         appender.Finish() == 0;
+    if (!written)
+        TARVO_LOGE(TARVO_LOG_MODULE_MUX, "still-image time not written to %s\n", path.c_str());
+    return written;
+}
+
 void MltToolboxWriter::finishRecording()
 {
     finishRecordingWithCompletionHandler(nullptr);
@@ -549,10 +571,18 @@ void MltToolboxWriter::finishRecordingWithCompletionHandler(std::function<void()
     }
     assetWriter_->markAsFinished(MltAssetWriterInput::Video);
     assetWriter_->markAsFinished(MltAssetWriterInput::Audio);
-    std::function<void(const std::string &)> rewrite;
-    if (settings_.needWriteSphericalInfo)
-        rewrite = [this](const std::string &path) { writeSphericalInfo(path); };
-    assetWriter_->finishWriting(rewrite);
+    // What the muxer cannot write is added to the finished movie before it takes the target's
+    // place; the spherical rewrite leaves the movie as it was when it fails.
+    std::function<bool(const std::string &)> rework;
+    if (settings_.needWriteSphericalInfo || !settings_.livephotoIdentifier.empty())
+        rework = [this](const std::string &path) {
+            if (!settings_.livephotoIdentifier.empty() && !appendStillImageTime(path))
+                return false;
+            if (settings_.needWriteSphericalInfo)
+                writeSphericalInfo(path);
+            return true;
+        };
+    assetWriter_->finishWriting(rework);
     if (handler)
         handler();
 }

@@ -118,6 +118,9 @@ private:
     void handleVideoOutput(int status, std::shared_ptr<AVPacket> sample, TarvoRational pts, int width, int height);
     bool copyRenderedPicture(void *texture);
     void writeSphericalInfo(const std::string &path) const;
+    // The live photo's still-image time (one item at the movie's start) as a timed-metadata
+    // track; false when the movie could not be changed.
+    bool appendStillImageTime(const std::string &path) const;
 
     MltToolboxWriterSettings settings_;
     std::unique_ptr<MltAssetWriter> assetWriter_;

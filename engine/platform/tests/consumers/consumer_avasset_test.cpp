@@ -386,6 +386,70 @@ TEST_F(AvassetExportTest, QuickTimeExportIsWrittenInFragmentsOfOneSecond)
     EXPECT_NEAR(movie.duration, kSeconds, 0.1);
 }
 
+struct MetadataTrack
+{
+    bool found = false;
+    std::vector<std::vector<uint8_t>> samples;
+    std::vector<int64_t> times;
+};
+
+// The timed-metadata ("mebx") track of a movie as libavformat reads it.
+MetadataTrack readMetadataTrack(const std::string &path)
+{
+    MetadataTrack track;
+    AVFormatContext *input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
+        return track;
+    avformat_find_stream_info(input, nullptr);
+    int index = -1;
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (input->streams[i]->codecpar->codec_tag == MKTAG('m', 'e', 'b', 'x'))
+            index = int(i);
+    track.found = index >= 0;
+    AVPacket *packet = av_packet_alloc();
+    while (track.found && av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == index) {
+            track.samples.emplace_back(packet->data, packet->data + packet->size);
+            track.times.push_back(packet->pts);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return track;
+}
+
+// A live photo's movie marks its still image: a timed-metadata track with the QuickTime key of
+// the still-image time and one item, -1, at the start; in an MPEG-4 movie as in a fragmented
+// QuickTime one, which still plays whole.
+TEST_F(AvassetExportTest, LivePhotoMovieCarriesTheStillImageTimeTrack)
+{
+    for (const char *name : {"live.mp4", "live.mov"}) {
+        SCOPED_TRACE(name);
+        mlt_producer_seek(mlt_playlist_producer(playlist_), 0);
+        const std::string target = folder_.path(name);
+        ExportRun run;
+        mlt_consumer consumer = makeConsumer(target, run);
+        ASSERT_NE(consumer, nullptr);
+        mlt_properties properties = mlt_consumer_properties(consumer);
+        mlt_properties_set_int(properties, "h265", 0);
+        mlt_properties_set(properties, "livephoto_identifier", "5E1F3C2A-LIVE");
+        runExport(consumer, run);
+        ASSERT_EQ(run.resultAtThreadStop, 0) << run.errorAtThreadStop;
+
+        const MetadataTrack track = readMetadataTrack(target);
+        ASSERT_TRUE(track.found);
+        ASSERT_EQ(track.samples.size(), 1u);
+        // One item: its size, local key 1, the signed byte -1.
+        EXPECT_EQ(track.samples[0], (std::vector<uint8_t>{0, 0, 0, 9, 0, 0, 0, 1, 0xff}));
+        EXPECT_EQ(track.times[0], 0);
+        const std::string bytes = readFileBytes(target);
+        EXPECT_TRUE(containsBytes(bytes, "keydmdtacom.apple.quicktime.still-image-time"));
+        EXPECT_TRUE(containsBytes(bytes, "5E1F3C2A-LIVE")) << "the content identifier";
+        EXPECT_EQ(probeMovie(target).decodedPictures, kFrames);
+    }
+}
+
 TEST_F(AvassetExportTest, RenderedTexturesReachTheMovie)
 {
     // The marker producer renders into GL textures: red, green, blue, red...
