@@ -34,6 +34,21 @@ private:
     QList<QStringList> m_received;
 };
 
+// A Unix stream socket bound to path, as another program would hold it.
+int boundSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class SingleInstanceTest : public ::testing::Test
 {
 protected:
@@ -97,12 +112,8 @@ TEST_F(SingleInstanceTest, ASecondStartOfTheProgramLeavesItsFilesQueuedInTheRunn
 TEST_F(SingleInstanceTest, AHandOverThatBreaksOffLeavesTheFilesWithTheStart)
 {
     // A program that takes the connection and then goes away while the message is still coming.
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath());
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    const int listener = boundSocket(socketPath());
+    ASSERT_GE(listener, 0);
     ASSERT_EQ(::listen(listener, 1), 0);
     // More than the socket buffers hold, so the sender is still writing when the peer closes.
     const QStringList files(64, QStringLiteral("/") + QString(64 * 1024, QLatin1Char('b')));
@@ -125,12 +136,8 @@ TEST_F(SingleInstanceTest, NobodyListeningMeansThisStartIsTheFirst)
 TEST_F(SingleInstanceTest, ASocketLeftByAKilledProgramIsReplaced)
 {
     // Bound and closed without removing the file, as a killed program leaves it.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath());
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    const int fd = boundSocket(socketPath());
+    ASSERT_GE(fd, 0);
     ::close(fd);
     ASSERT_TRUE(QFile::exists(socketPath()));
 
