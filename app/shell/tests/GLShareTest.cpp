@@ -4,7 +4,7 @@
 
 #include "MltContext.h"
 #include "Startup.h"
-#include "effects/lumo_gl.h"
+#include "gl/lumo_gl.h"
 
 #include <gtest/gtest.h>
 
