@@ -12,7 +12,7 @@
 #include "decoders/TarvoGlslFrame.h"
 #include "demux/TarvoMediaInfoCache.h"
 #include "effects/lumo_frame_texture.h"
-#include "effects/lumo_gl.h"
+#include "gl/lumo_gl.h"
 #include "input/IOContext.h"
 #include "mlt_frame.h"
 #include "mlt_producer.h"

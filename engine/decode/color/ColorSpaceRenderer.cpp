@@ -6,9 +6,9 @@
 #include "GLFactory.h"
 #include "IGLContextProvider.h"
 #include "base/tarvo_log.h"
-#include "effects/effect_utils.h"
-#include "effects/glsl_texture.h"
-#include "effects/lumo_gl.h"
+#include "gl/gl_utils.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 
 #include "DecodeContext.h"
 #include "TarvoPixelBufferConverter.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/MltPixelBuffer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -8,9 +8,9 @@
 #include "TarvoGlslFrame.h"
 #include "base/tarvo_log.h"
 #include "color/ColorSpaceRenderer.h"
-#include "effects/effect_utils.h"
-#include "effects/glsl_texture.h"
-#include "effects/lumo_gl.h"
+#include "gl/gl_utils.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,7 +1,7 @@
 #include "TarvoVTVideoFrame.h"
 
 #include "base/tarvo_log.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/MltPixelBuffer.h"
 
 TarvoVTVideoFrame::TarvoVTVideoFrame()
 {

@@ -7,9 +7,9 @@
 #include "TarvoVTVideoFrame.h"
 #include "base/tarvo_log.h"
 #include "demux/StreamReorderSize.h"
-#include "effects/GlslManager.h"
-#include "effects/MltFramebuffer.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/GlslManager.h"
+#include "gl/MltFramebuffer.h"
+#include "gl/MltPixelBuffer.h"
 #include "input/tarvo_avformat.h"
 
 extern "C" {

@@ -12,7 +12,7 @@
 #include "decoders/TarvoFFAudioFrame.h"
 #include "decoders/TarvoGlslFrame.h"
 #include "demux/MltMediaFileInfo.h"
-#include "effects/lumo_gl.h"
+#include "gl/lumo_gl.h"
 
 extern "C" {
 #include <libavutil/error.h>

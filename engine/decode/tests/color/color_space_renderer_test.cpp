@@ -8,9 +8,9 @@
 #include "GLFactory.h"
 #include "GLProviderApple.h"
 #include "MltContext.h"
-#include "effects/GlslManager.h"
-#include "effects/glsl_texture.h"
-#include "effects/lumo_gl.h"
+#include "gl/GlslManager.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
 #include "mlt_factory.h"
 
 #include <gtest/gtest.h>

@@ -15,9 +15,9 @@
 #include "decoders/TarvoPixelBufferConverter.h"
 #include "decoders/TarvoVTVideoFrame.h"
 #include "decoders/VideoDecoderVT.h"
-#include "effects/GlslManager.h"
-#include "effects/MltPixelBuffer.h"
-#include "effects/glsl_texture.h"
+#include "gl/GlslManager.h"
+#include "gl/MltPixelBuffer.h"
+#include "gl/glsl_texture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "producers/XplatProducer.h"
 #include "producers/producer_panorama_dorevodev.h"
 
-#include "effects/glsl_texture.h"
-#include "effects/lumo_gl.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
 #include "input/IOContext.h"
 #include "mlt_audio.h"
 #include "mlt_events.h"

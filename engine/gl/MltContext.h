@@ -24,7 +24,7 @@
 #ifndef MLT_CONTEXT_H
 #define MLT_CONTEXT_H
 
-#include "effects/MltFramebuffer.h"
+#include "MltFramebuffer.h"
 
 #include <functional>
 #include <memory>

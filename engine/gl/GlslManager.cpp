@@ -5,7 +5,7 @@
 #include "MltContext.h"
 #include "MltFramebuffer.h"
 #include "MltFramebufferCache.h"
-#include "effect_utils.h"
+#include "gl_utils.h"
 #include "lumo_gl.h"
 #include "lumo_init.h"
 #include "mlt_factory.h"

@@ -5,8 +5,8 @@
 #include "GLFactory.h"
 #include "GLProviderApple.h"
 #include "MltContext.h"
-#include "effects/GlslManager.h"
-#include "effects/lumo_gl.h"
+#include "GlslManager.h"
+#include "lumo_gl.h"
 #include "mlt_factory.h"
 #include "mlt_log.h"
 

@@ -14,7 +14,7 @@
 #ifndef IGL_CONTEXT_PROVIDER_H
 #define IGL_CONTEXT_PROVIDER_H
 
-#include "effects/glsl_texture.h"
+#include "glsl_texture.h"
 
 #include <string>
 

@@ -8,9 +8,9 @@
 #include "MltPixelBufferPool.h"
 #include "MltSafeQueue.h"
 #include "MltTextureCache.h"
-#include "effects/MltFramebuffer.h"
-#include "effects/MltPixelBuffer.h"
-#include "effects/lumo_gl.h"
+#include "MltFramebuffer.h"
+#include "MltPixelBuffer.h"
+#include "lumo_gl.h"
 #include "mlt_log.h"
 
 #define EGL_NO_X11 1

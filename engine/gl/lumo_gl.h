@@ -1,5 +1,5 @@
 /*
- * lumo_gl.h -- the OpenGL core-profile API as the effect layer calls it: functions are linked
+ * lumo_gl.h -- the OpenGL core-profile API as the engine calls it: functions are linked
  * directly (the GL dispatch library exports the whole 4.x API), not looked up at run time.
  */
 #ifndef LUMO_GL_H

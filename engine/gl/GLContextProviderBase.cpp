@@ -3,7 +3,7 @@
 #include "GLContextProviderBase.h"
 
 #include "MltContext.h"
-#include "effects/lumo_gl.h"
+#include "lumo_gl.h"
 
 #include <cctype>
 

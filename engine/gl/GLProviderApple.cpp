@@ -3,7 +3,7 @@
 #include "GLProviderApple.h"
 
 #include "MltContext.h"
-#include "effects/GlslManager.h"
+#include "GlslManager.h"
 
 namespace {
 

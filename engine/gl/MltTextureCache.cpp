@@ -2,8 +2,8 @@
 
 #include "MltTextureCache.h"
 
-#include "effects/MltFramebuffer.h"
-#include "effects/MltPixelBuffer.h"
+#include "MltFramebuffer.h"
+#include "MltPixelBuffer.h"
 
 MltTextureCache::Status MltTextureCache::createTextureFromImage(std::shared_ptr<MltPixelBuffer> image,
                                                                 std::shared_ptr<MltFramebuffer> *texture)

@@ -3,8 +3,8 @@
 #include "MltGpuComputePipeline.h"
 
 #include "MltContext.h"
-#include "effects/effect_utils.h"
-#include "effects/lumo_gl.h"
+#include "gl_utils.h"
+#include "lumo_gl.h"
 #include "mlt_log.h"
 
 namespace {

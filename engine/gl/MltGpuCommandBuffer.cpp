@@ -4,7 +4,7 @@
 
 #include "MltGpuCommandQueue.h"
 #include "MltGpuComputePipeline.h"
-#include "effects/lumo_gl.h"
+#include "lumo_gl.h"
 
 #include <algorithm>
 #include <cstdio>

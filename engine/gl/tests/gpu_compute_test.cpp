@@ -7,7 +7,7 @@
 #include "MltGpuComputePipeline.h"
 #include "MltGpuDevice.h"
 #include "MltGpuLibrary.h"
-#include "effects/lumo_gl.h"
+#include "lumo_gl.h"
 #include "mlt_log.h"
 
 #include <gtest/gtest.h>

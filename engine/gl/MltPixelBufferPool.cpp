@@ -2,7 +2,7 @@
 
 #include "MltPixelBufferPool.h"
 
-#include "effects/MltPixelBuffer.h"
+#include "MltPixelBuffer.h"
 
 std::shared_ptr<MltPixelBufferPool> MltPixelBufferPool::create(uint32_t format, int width, int height)
 {

@@ -10,8 +10,8 @@
 #include "MltPixelBufferPool.h"
 #include "MltSafeQueue.h"
 #include "MltTextureCache.h"
-#include "effects/MltPixelBuffer.h"
-#include "effects/lumo_gl.h"
+#include "MltPixelBuffer.h"
+#include "lumo_gl.h"
 #include "mlt_log.h"
 
 #include <sys/utsname.h>

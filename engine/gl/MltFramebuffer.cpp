@@ -4,7 +4,7 @@
 
 #include "MltContext.h"
 #include "MltPixelBuffer.h"
-#include "effect_utils.h"
+#include "gl_utils.h"
 #include "lumo_gl.h"
 #include "mlt_log.h"
 

@@ -11,7 +11,7 @@
 #ifndef MLT_FRAMEBUFFER_CACHE_H
 #define MLT_FRAMEBUFFER_CACHE_H
 
-#include "effects/MltFramebuffer.h"
+#include "MltFramebuffer.h"
 
 #include <cstddef>
 #include <map>
