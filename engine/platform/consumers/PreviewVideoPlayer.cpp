@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -187,12 +188,41 @@ void PreviewVideoPlayer::drawMultiAngleViews(mlt_frame frame, double t)
     }
 }
 
+bool PreviewVideoPlayer::showsPictures()
+{
+    if (!preview_->ahead.load())
+        return false;
+    const int state = preview_->state.load();
+    if (state == ST_PLAY || state == ST_PAUSE)
+        return true;
+    // While the consumer starts, primes or resumes, the queued pictures made for the playback
+    // about to begin stay for it: taking them now would lose its first pictures. Pictures left
+    // from before (the playback before a pause, a paused seek) are dropped, since they hold the
+    // room the render thread waits for.
+    std::vector<mlt_frame> stale;
+    {
+        PreviewWorkerBlock &video = preview_->video;
+        PreviewBlockLock hold(video);
+        for (mlt_frame oldest = video.peekOldest(); oldest && !madeForPlayback(oldest); oldest = video.peekOldest())
+            stale.push_back(video.popOldest());
+        if (!stale.empty())
+            video.broadcast();
+    }
+    for (mlt_frame frame : stale)
+        mlt_frame_close(frame);
+    return false;
+}
+
+bool PreviewVideoPlayer::madeForPlayback(mlt_frame frame)
+{
+    const int state = mlt_properties_get_int(mlt_frame_properties(frame), "state");
+    return state == ST_PREFILL && (previewFrameBits(frame) & kPreviewFramePausedSeek) == 0;
+}
+
 void PreviewVideoPlayer::displayLinkCallbackForMetal(double t)
 {
     bool render = frameSkipper_.shouldRenderWithTargetTimestamp(t);
-    if (!preview_->ahead.load())
-        return;
-    if (previewProperty(preview_, "prefill") > 0 && preview_->state.load() == ST_PREFILL)
+    if (!showsPictures())
         return;
     render = render || (!previewProperty(preview_, "mute") && soundIsAhead()) ||
              previewProperty(preview_, "fps_strategy") == 3;
@@ -255,8 +285,10 @@ void PreviewVideoPlayer::displayLinkCallbackProcessWith()
         }
         reportFrameShow(frame);
         mlt_frame_close(frame);
-        return;
     }
+    // The next picture goes into the back buffer on the same tick that presents the one before:
+    // a picture a tick, so that about thirty ticks a second show the drama's thirty pictures
+    // (presenting and drawing on alternate ticks would show only half of them).
     drawToBackBuffer();
 }
 
@@ -269,6 +301,8 @@ void PreviewVideoPlayer::drawToBackBuffer()
 
 void PreviewVideoPlayer::drawToOpenGLDisplayView()
 {
+    if (!showsPictures())
+        return;
     int before = 0;
     mlt_frame frame = takeQueuedFrame(&before);
     if (!frame)

@@ -2,8 +2,8 @@
 // consumer's "video" queue, hands them to the host's display and reports them shown. A texture
 // display ("metal" path) is paced by a FrameSkipper at the drama's frame rate; an OpenGL
 // display runs at about 30 accepted ticks a second, skipping every skipPeriod-th one to come
-// near the drama's rate, and draws into the back buffer one tick before presenting unless it
-// must catch up with the sound.
+// near the drama's rate: each tick presents the picture drawn into the back buffer at the one
+// before and draws the next (at once, when it must catch up with the sound).
 #ifndef PREVIEW_VIDEO_PLAYER_H
 #define PREVIEW_VIDEO_PLAYER_H
 
@@ -65,6 +65,11 @@ private:
     void reportFrameShow(mlt_frame frame);
     void reportRenderCost(mlt_frame frame, double milliseconds);
     bool soundIsAhead() const;
+    // Whether the consumer plays or is paused, the states in which queued pictures are shown;
+    // in the others, drops the queued pictures that no playback will show.
+    bool showsPictures();
+    // A picture made while the consumer waited to play: the first of the coming playback.
+    static bool madeForPlayback(mlt_frame frame);
     void drawMultiAngleViews(mlt_frame frame, double t);
 
     consumer_preview_s *preview_;

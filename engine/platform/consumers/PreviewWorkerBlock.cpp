@@ -67,6 +67,11 @@ mlt_frame PreviewWorkerBlock::popOldest()
     return queue_ ? static_cast<mlt_frame>(mlt_deque_pop_front(queue_)) : nullptr;
 }
 
+mlt_frame PreviewWorkerBlock::peekOldest() const
+{
+    return queue_ ? static_cast<mlt_frame>(mlt_deque_peek_front(queue_)) : nullptr;
+}
+
 void PreviewWorkerBlock::closeAll()
 {
     if (!queue_)

@@ -48,6 +48,8 @@ public:
     void push(mlt_frame frame);
     // The oldest frame with its reference, or null.
     mlt_frame popOldest();
+    // The oldest frame, left queued (no reference of the caller's), or null.
+    mlt_frame peekOldest() const;
     // Closes every queued frame, newest first.
     void closeAll();
 

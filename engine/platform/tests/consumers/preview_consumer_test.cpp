@@ -26,6 +26,7 @@
 
 #include <memory>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -272,53 +273,61 @@ class PreviewPlaybackTest : public PreviewConsumerTest, public ::testing::WithPa
 {
 };
 
+// Playback from the start shows the drama's frames in order, each exactly once, from its first
+// frame on: whichever player is the clock reports them, at the profile's thirty pictures a
+// second, and the end frame pauses the consumer.
 TEST_P(PreviewPlaybackTest, PlaysTheDramaFrameByFrameAndPausesAtItsEnd)
 {
     const ClockCase &c = GetParam();
     CountingDisplay &display = newDisplay(c.textureDisplay);
     makeConsumer(display, c.mute, c.strategy);
+    ASSERT_NE(record()->audioPlayer, nullptr) << "the sound output is open";
     ASSERT_EQ(mlt_consumer_start(consumer_), 0);
-    ASSERT_TRUE(observer_.waitFor([&] { return !observer_.shown.empty() && observer_.shown.back().eof; }))
-        << "the end frame is shown";
+    ASSERT_TRUE(observer_.waitFor([&] {
+        return std::any_of(observer_.shown.begin(), observer_.shown.end(), [](const Shown &s) { return s.eof; });
+    })) << "the end frame is shown";
     ASSERT_TRUE(eventually([&] { return property("pause") == 1; })) << "the consumer pauses itself at the end";
     EXPECT_EQ(record()->state.load(), ST_PAUSE);
 
+    // The end frame is reported by both players and pauses whichever shows it first; a report of
+    // the other player already on its way may still come after it, and is not looked at.
     const std::vector<Shown> shown = observer_.snapshot();
-    ASSERT_GE(shown.size(), size_t(kFrames - 5));
-    // Positions advance in whole frame steps; a player that falls behind on a loaded machine may
-    // skip a picture or report one twice, which the counts below bound.
-    size_t ends = 0;
-    mlt_position previous = 0;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i].eof) {
-            // The end frame is reported by both players; the producer repeats it until the pause.
-            EXPECT_EQ(shown[i].position, kLength - 1);
-            ++ends;
-            continue;
+    std::vector<Shown> played;
+    for (const Shown &s : shown) {
+        if (s.eof) {
+            EXPECT_EQ(s.position, kLength - 1);
+            break;
         }
-        ASSERT_EQ(shown[i].position % kFrameTicks, 0) << "frame " << i;
-        ASSERT_GE(shown[i].position, previous) << "frame " << i;
-        previous = shown[i].position;
-        ASSERT_EQ(shown[i].thread, c.clockThread) << "at " << shown[i].position;
+        played.push_back(s);
     }
-    // The end frame pauses whichever player shows it first, so the sound may leave the last
-    // frames it still had queued unreported (at most the queue's three plus two playing).
-    EXPECT_LE(shown.size() - ends, size_t(kFrames));
-    EXPECT_GE(shown.size() - ends, size_t(kFrames - 5)) << "every frame is shown once";
-    EXPECT_GE(ends, 1u);
+    ASSERT_FALSE(played.empty());
+    for (size_t i = 0; i < played.size(); ++i) {
+        ASSERT_EQ(played[i].position, mlt_position(i) * kFrameTicks) << "report " << i;
+        ASSERT_EQ(played[i].thread, c.clockThread) << "report " << i;
+    }
+    // With the sound as the clock the pictures run ahead of it by what the sound holds queued
+    // (three frames) and in its playback buffers (ten): so many last frames may go unreported
+    // when the end picture pauses the consumer.
+    const size_t unreported = c.mute ? 0 : 3 + 10;
+    EXPECT_LE(played.size(), size_t(kFrames));
+    EXPECT_GE(played.size(), size_t(kFrames) - unreported);
 
-    const size_t last = shown.size() - ends - 1;
-    const double seconds = std::chrono::duration<double>(shown[last].when - shown.front().when).count();
-    const double rate = double(last) / seconds;
-    EXPECT_GT(rate, 15.0) << "shows per second";
-    EXPECT_LT(rate, 45.0) << "shows per second";
+    const double seconds = std::chrono::duration<double>(played.back().when - played.front().when).count();
+    const double rate = double(played.size() - 1) / seconds;
+    // About thirty: a loaded machine may slow the sound somewhat; half or double rate is wrong.
+    EXPECT_GT(rate, 20.0) << "pictures a second";
+    EXPECT_LT(rate, 40.0) << "pictures a second";
     EXPECT_EQ(display.unrendered.load(), 0) << "only rendered pictures reach the display";
-    EXPECT_GE(display.draws.load(), kFrames / 2);
+    if (c.mute)
+        EXPECT_GE(display.draws.load(), int(played.size())) << "the picture clock draws every picture it reports";
+    else
+        EXPECT_GE(display.draws.load(), kFrames / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, PreviewPlaybackTest,
                          ::testing::Values(ClockCase{"SoundClockOpenGLDisplay", false, 0, 0, kSoundClock},
                                            ClockCase{"SoundClockTextureDisplay", true, 0, 0, kSoundClock},
+                                           ClockCase{"MutedOpenGLDisplay", false, 1, 0, kPictureClock},
                                            ClockCase{"MutedOpenGLDisplaySynchronising", false, 1, 2, kPictureClock},
                                            ClockCase{"MutedTextureDisplay", true, 1, 0, kPictureClock}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -384,11 +393,17 @@ TEST_F(PreviewConsumerTest, PauseAndResumeContinueWhereThePictureStopped)
     makeConsumer(display);
     ASSERT_EQ(mlt_consumer_start(consumer_), 0);
     ASSERT_TRUE(waitForShownCount(10));
+    // The position follows the pictures, which may trail the sound on a loaded machine.
+    ASSERT_TRUE(eventually([&] { return mlt_consumer_position(consumer_) > 0; }));
     ASSERT_EQ(mlt_consumer_pause(consumer_), 0);
     EXPECT_EQ(property("pause"), 1);
     EXPECT_EQ(record()->state.load(), ST_PAUSE);
+    // A picture already on its way to the screen when the pause came may still show and move
+    // the position once; after that it stays where the pictures stopped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const mlt_position pausedAt = mlt_consumer_position(consumer_);
-    EXPECT_GT(pausedAt, 0) << "the position follows the pictures from the start";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(mlt_consumer_position(consumer_), pausedAt) << "a paused consumer's position stays";
     const size_t shownWhenPaused = observer_.snapshot().size();
 
     ASSERT_EQ(mlt_consumer_resume(consumer_), 0);
@@ -483,7 +498,8 @@ TEST_F(PreviewConsumerTest, RecordsWhatPlaysIntoAMovie)
     ScratchFolder folder;
     const std::string target = folder.path("recording.mp4");
     CountingDisplay &display = newDisplay(false);
-    makeConsumer(display);
+    // With the picture as the clock every frame played is rendered, none dropped for lateness.
+    makeConsumer(display, 1);
     mlt_properties properties = mlt_consumer_properties(consumer_);
     // Whole quarter turns count: 100 degrees records a quarter turn.
     mlt_properties_set_int(properties, "record_rotation", 100);
@@ -505,7 +521,7 @@ TEST_F(PreviewConsumerTest, RecordsWhatPlaysIntoAMovie)
     EXPECT_TRUE(movie.hasVideo);
     EXPECT_EQ(movie.width, kWidth);
     EXPECT_EQ(movie.height, kHeight);
-    EXPECT_GE(movie.decodedPictures, 20);
+    EXPECT_GE(movie.decodedPictures, 28) << "the thirty pictures played while recording";
     ASSERT_TRUE(movie.hasDisplayMatrix) << "the recording plays turned";
     EXPECT_NEAR(movie.displayRotation, -90, 1e-6) << "a clockwise quarter turn";
 }
