@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -240,6 +241,7 @@ void ConsumerDNGImage::ConsumerThread()
     mlt_properties properties = properties_;
     spherical_ = mlt_properties_get_int(properties, "need_write_spherical_info") == 1;
     const mlt_profile profile = mlt_service_profile(mlt_consumer_service(consumer));
+    bool written = false;
     // Without a size there is nothing to render; the run still ends as every run does.
     if (profile && profile->width > 0 && profile->height > 0)
     {
@@ -248,34 +250,68 @@ void ConsumerDNGImage::ConsumerThread()
         thumbnail_width_ = width > 0 ? width : kDefaultThumbnailWidth;
         thumbnail_height_ = height > 0 ? height : kDefaultThumbnailHeight;
         if (mlt_properties_get_int(properties, "running"))
-            renderOneFrame(profile);
+            written = renderOneFrame(profile);
     }
-    mlt_properties_set_int(properties, "_result", mlt_properties_get_int(properties, "running") ? 2 : 1);
+    else
+    {
+        fail("the profile has no picture size");
+    }
+    publishResult(written);
     mlt_events_fire(properties, "consumer-thread-stopped", nullptr);
     mlt_consumer_stop(consumer);
     mlt_consumer_stopped(consumer);
     mlt_consumer_close(consumer); // may be the last reference: this object is gone afterwards
 }
 
-void ConsumerDNGImage::renderOneFrame(mlt_profile profile)
+// The failure of a step, kept for "error"; every step logs its own.
+int ConsumerDNGImage::fail(const std::string& error)
+{
+    if (error_.empty())
+        error_ = error;
+    return -1;
+}
+
+// A stop before anything was written is the host's; anything else that wrote nothing failed.
+void ConsumerDNGImage::publishResult(bool written)
+{
+    const bool stopped = mlt_properties_get_int(properties_, "running") == 0;
+    const int result = written ? 0 : stopped ? 1 : 2;
+    if (result == 2)
+    {
+        const std::string error = error_.empty() ? "no still was written to " + target_ : error_;
+        mlt_properties_set_data(properties_, "error", strdup(error.c_str()), int(error.size()), std::free, nullptr);
+    }
+    mlt_properties_set_int(properties_, "_result", result);
+}
+
+bool ConsumerDNGImage::renderOneFrame(mlt_profile profile)
 {
     mlt_frame frame = mlt_consumer_rt_frame(consumer_);
     if (!frame)
-        return;
+    {
+        fail("the drama gave no frame");
+        return false;
+    }
     mlt_image_format format = mlt_image_glsl;
     uint8_t* image = nullptr;
     int width = profile->width;
     int height = profile->height;
+    bool written = false;
     if (mlt_frame_get_image(frame, &image, &format, &width, &height, 0) == 0)
     {
         // Only a GL texture answer carries a texture; any other picture is not the render's.
         if (image && format == mlt_image_glsl)
-            ProcessFrame(profile, frame, reinterpret_cast<glsl_texture_s*>(image), width, height);
+            written = ProcessFrame(profile, frame, reinterpret_cast<glsl_texture_s*>(image), width, height) == 0;
         else
-            writeBlackStill(profile);
+            written = writeBlackStill(profile);
+    }
+    else
+    {
+        fail("the frame could not be rendered");
     }
     mlt_events_fire(properties_, "consumer-frame-show", frame, nullptr);
     mlt_frame_close(frame);
+    return written;
 }
 
 int ConsumerDNGImage::ProcessFrame(mlt_profile profile, mlt_frame frame, glsl_texture_s* texture, int width,
@@ -285,14 +321,14 @@ int ConsumerDNGImage::ProcessFrame(mlt_profile profile, mlt_frame frame, glsl_te
     if (!collector)
     {
         mlt_log(nullptr, MLT_LOG_ERROR, "[consumer_dng] frame carries no %s", DNGCollectorProperty::kName);
-        return -1;
+        return fail("the rendered frame does not come from a DNG");
     }
     if (!writer_ || writer_->Init(collector->sourcePath) != 0)
-        return -1;
+        return fail("the source DNG " + collector->sourcePath + " cannot be read");
     // The pixel buffer's own size is what its rows hold; the answer's size may be a recorded one.
     const std::vector<uint16_t> pixels = readPixels(texture, width, height);
     if (pixels.empty())
-        return -1;
+        return fail("the rendered picture is not 16-bit RGBA");
     int result = writeImage(profile, pixels.data(), width, height);
     if (addPreviews() != 0)
         return -1;
@@ -302,7 +338,7 @@ int ConsumerDNGImage::ProcessFrame(mlt_profile profile, mlt_frame frame, glsl_te
     if (writer_->Write(target_) != 0)
     {
         mlt_log(nullptr, MLT_LOG_ERROR, "[consumer_dng] writing %s failed", target_.c_str());
-        result = -1;
+        result = fail("cannot write " + target_);
     }
     writer_.reset();
     return result;
@@ -325,7 +361,7 @@ int ConsumerDNGImage::writeImage(mlt_profile profile, const uint16_t* pixels, in
     if (fitted.empty())
     {
         mlt_log(nullptr, MLT_LOG_ERROR, "[consumer_dng] mac_scale_rgba16_keep_aspect failed");
-        return -1;
+        return fail("the picture cannot be scaled to the profile's size");
     }
     config.data = fitted.data();
     config.width = uint32_t(scaled.width);
@@ -339,14 +375,14 @@ int ConsumerDNGImage::addPreviews()
     if (!path)
     {
         mlt_log(nullptr, MLT_LOG_ERROR, "[%s:%d]path is null", kSourceName, kPathLine);
-        return -1;
+        return fail("no sRGB image (\"dng_srgb_path\") was given");
     }
     DNGSrgbImages images;
     if (!DNGSrgbImageLoader::loadAndEncode(path, thumbnail_width_, thumbnail_height_, kJpegQuality, images) ||
         images.fullSize.empty())
     {
         mlt_log(nullptr, MLT_LOG_ERROR, "[%s:%d]%s image load/encode failed", kSourceName, kLoadLine, path);
-        return -1;
+        return fail(std::string("the sRGB image ") + path + " cannot be read");
     }
     if (!images.thumbnail.empty())
     {
@@ -368,15 +404,18 @@ int ConsumerDNGImage::addPreviews()
     return 0;
 }
 
-void ConsumerDNGImage::writeBlackStill(mlt_profile profile)
+bool ConsumerDNGImage::writeBlackStill(mlt_profile profile)
 {
     DNGRgbaImage black;
     black.width = profile->width;
     black.height = profile->height;
     black.rgba.assign(size_t(black.width) * black.height * kChannels, 0);
     const std::vector<uint8_t> jpeg = DNGJpegCodec::encodeRgba(black, kJpegQuality);
-    if (jpeg.empty() || !writeFileReplacing(target_, jpeg))
-        mlt_log(nullptr, MLT_LOG_ERROR, "[consumer_dng] writing the black still %s failed", target_.c_str());
+    if (!jpeg.empty() && writeFileReplacing(target_, jpeg))
+        return true;
+    mlt_log(nullptr, MLT_LOG_ERROR, "[consumer_dng] writing the black still %s failed", target_.c_str());
+    fail("cannot write " + target_);
+    return false;
 }
 
 // ---- the worker's GL context -------------------------------------------------------------------

@@ -7,7 +7,9 @@
 //
 // The host creates it with the target path, sets its properties, connects it and starts it;
 // start takes a reference that the worker gives back when it is done, so the host may close
-// its own at once. One consumer writes one file.
+// its own at once. One consumer writes one file. The host learns the outcome from "_result" when
+// the worker stops ("consumer-thread-stopped", "consumer-stopped"): 0 written, 1 stopped before
+// writing, 2 failed, with the failure in words as the data property "error".
 #ifndef ENGINE_DECODE_DNG_CONSUMER_DNG_IMAGE_H
 #define ENGINE_DECODE_DNG_CONSUMER_DNG_IMAGE_H
 
@@ -50,11 +52,15 @@ private:
     int Stop();
     void Destroy();
     void ConsumerThread();
-    void renderOneFrame(mlt_profile profile);
+    // True when a file was written; false with error_ set otherwise.
+    bool renderOneFrame(mlt_profile profile);
+    // Records the failure for "error" and gives the -1 of a failed step.
+    int fail(const std::string& error);
+    void publishResult(bool written);
     int ProcessFrame(mlt_profile profile, mlt_frame frame, glsl_texture_s* texture, int width, int height);
     int writeImage(mlt_profile profile, const uint16_t* pixels, int width, int height);
     int addPreviews();
-    void writeBlackStill(mlt_profile profile);
+    bool writeBlackStill(mlt_profile profile);
     void joinOrDetach(const std::shared_ptr<std::thread>& thread);
 
     static ConsumerDNGImage* of(mlt_consumer consumer);
@@ -69,6 +75,7 @@ private:
     int32_t thumbnail_width_ = kDefaultThumbnailWidth;
     int32_t thumbnail_height_ = kDefaultThumbnailHeight;
     bool spherical_ = false;
+    std::string error_; // the worker's failure, in words
     // Start and Stop change "running", "joined" and the thread together.
     std::mutex control_;
 };

@@ -104,6 +104,7 @@ protected:
         EXPECT_STREQ(mlt_properties_get(mlt_profile_properties(profile), "target"), path.c_str());
         configure(properties);
         mlt_consumer_connect(consumer, mlt_producer_service(producer));
+        mlt_events_listen(properties, this, "consumer-thread-stopped", reinterpret_cast<mlt_listener>(noteOutcome));
         mlt_event stopped = mlt_events_setup_wait_for(properties, "consumer-stopped");
         EXPECT_EQ(mlt_consumer_start(consumer), 0);
         mlt_events_wait_for(properties, stopped);
@@ -117,6 +118,14 @@ protected:
         mlt_profile_close(profile);
     }
 
+    // What the host reads when the worker reports its end.
+    static void noteOutcome(mlt_properties owner, ConsumerDNGImageTest* self)
+    {
+        self->result_ = mlt_properties_get_int(owner, "_result");
+        const char* error = static_cast<const char*>(mlt_properties_get_data(owner, "error", nullptr));
+        self->error_ = error ? error : "";
+    }
+
     std::function<void(mlt_properties)> withSrgb(int spherical)
     {
         return [this, spherical](mlt_properties properties) {
@@ -127,6 +136,8 @@ protected:
         };
     }
 
+    int result_ = -1;
+    std::string error_;
     TestFolder folder_;
     LogCapture log_;
     const std::string source_ = folder_.path("source.dng");
@@ -155,6 +166,8 @@ TEST_P(ConsumerDNGProjectionTest, WritesTheRenderedFrameReadableAsAnExportedDng)
 {
     const ProjectionCase& test = GetParam();
     run(exported(), kWidth, kHeight, withSrgb(test.spherical));
+    EXPECT_EQ(result_, 0) << error_;
+    EXPECT_EQ(error_, "");
     dng::DNGReader reader;
     ASSERT_TRUE(reader.open(target_));
     EXPECT_EQ(reader.getDNGPanoType(), test.read_back);
@@ -276,6 +289,7 @@ struct FailureCase
     bool srgb_exists;
     bool target_writable;
     const char* logged; // start of the error logged
+    const char* error;  // in the error the host reads
 };
 
 void PrintTo(const FailureCase& test, std::ostream* out)
@@ -306,18 +320,23 @@ TEST_P(ConsumerDNGFailureTest, WritesNothingAndLogsTheFailure)
     EXPECT_FALSE(exists(target));
     EXPECT_EQ(folderEntries(folderOf(target_)), before);
     EXPECT_TRUE(log_.hasErrorStartingWith(test.logged)) << test.logged;
+    // The host sees the failure, not only the log.
+    EXPECT_EQ(result_, 2);
+    EXPECT_NE(error_.find(test.error), std::string::npos) << error_;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ConsumerDNGFailureTest,
-    ::testing::Values(FailureCase{"no_srgb_path", false, false, true, "[consumer_dng_image:175]path is null"},
-                      FailureCase{"missing_srgb", true, false, true, "[consumer_dng_image:242]"},
-                      FailureCase{"unwritable_target", true, true, false, "[consumer_dng] writing"}),
+    ::testing::Values(
+        FailureCase{"no_srgb_path", false, false, true, "[consumer_dng_image:175]path is null", "dng_srgb_path"},
+        FailureCase{"missing_srgb", true, false, true, "[consumer_dng_image:242]", "missing.jpg"},
+        FailureCase{"unwritable_target", true, true, false, "[consumer_dng] writing", "cannot write"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConsumerDNGImageTest, WritesABlackJpegWhenTheFrameHasNoTexture)
 {
     run(exported("Other Camera"), 64, 32, withSrgb(0));
+    EXPECT_EQ(result_, 0) << "a still was written";
     const std::vector<uint8_t> bytes = DngStillFixtures::readFile(target_);
     ASSERT_TRUE(JpegProbe::decode(bytes).decoded);
     const TestPicture picture = DngStillFixtures::decodeJpeg(bytes);
@@ -331,6 +350,8 @@ TEST_F(ConsumerDNGImageTest, NoFrameIsRenderedForAProfileWithoutSize)
 {
     run(exported(), 0, 0, withSrgb(1));
     EXPECT_FALSE(exists(target_));
+    EXPECT_EQ(result_, 2) << "nothing written is a failure";
+    EXPECT_FALSE(error_.empty());
 }
 
 TEST(ConsumerDNGImageLookupTest, HasNoFiltersToFind)
