@@ -760,6 +760,7 @@ int mlt_drama_track_set_clip_in_and_out(mlt_drama self, mlt_drama_tractor_type t
         in += entry->blank_before;
         out -= entry->blank_after;
     }
+    mlt_parallel_entry_close(entry);
     mlt_producer_set_clip_in_and_out(producerOf(self), in, out);
     return 0;
 }

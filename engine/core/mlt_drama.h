@@ -138,7 +138,8 @@ extern int mlt_drama_track_move_producer_clip(mlt_drama self, mlt_drama_tractor_
 extern int mlt_drama_track_repeat_producer(mlt_drama self, mlt_drama_tractor_type type, int track, int clip,
                                            int count);
 extern int mlt_drama_track_refresh_producer(mlt_drama self, mlt_drama_tractor_type type, int track, int clip);
-/* A copy of the clip's entry, as mlt_series_get_clip_info hands it out. */
+/* A copy of the clip's entry, as mlt_series_get_clip_info hands it out: the caller closes it
+ * with mlt_parallel_entry_close. */
 extern mlt_parallel_entry mlt_drama_track_producer_info(mlt_drama self, mlt_drama_tractor_type type, int track,
                                                         int clip);
 extern mlt_producer mlt_drama_track_producer_at_clip(mlt_drama self, mlt_drama_tractor_type type, int track,
@@ -214,6 +215,7 @@ extern int mlt_drama_track_set_clip_in_and_out(mlt_drama self, mlt_drama_tractor
 /* The watermark: the content of cover track 0. */
 extern int mlt_drama_set_watermark(mlt_drama self, mlt_producer producer);
 extern mlt_producer mlt_drama_watermark_producer(mlt_drama self, int index);
+/* A copy of the watermark clip's entry; the caller closes it with mlt_parallel_entry_close. */
 extern mlt_parallel_entry mlt_drama_watermark_info(mlt_drama self, int index);
 extern int mlt_drama_watermark_count(mlt_drama self);
 extern mlt_position mlt_drama_watermark_playtime(mlt_drama self);
@@ -225,6 +227,7 @@ extern int mlt_drama_watermark_visibility(mlt_drama self);
  * at its end of the series; -1 for a null drama or producer, else the insert's result. */
 extern int mlt_drama_set_curtain(mlt_drama self, mlt_producer producer, mlt_curtain_type curtain_type);
 extern mlt_producer mlt_drama_curtain_producer(mlt_drama self, int clip);
+/* A copy of the curtain clip's entry; the caller closes it with mlt_parallel_entry_close. */
 extern mlt_parallel_entry mlt_drama_curtain_info(mlt_drama self, int clip);
 extern int mlt_drama_clear_curtain(mlt_drama self);
 /* 1 for a curtain as last clip plus 1 for a curtain as first clip (one curtain clip alone

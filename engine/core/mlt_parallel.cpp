@@ -631,4 +631,25 @@ void mlt_parallel_print(mlt_parallel self)
     mlt_log(self, MLT_LOG_ERROR, "mlt_parallel_print end, %p", static_cast<void *>(self));
 }
 
+mlt_parallel_entry mlt_parallel_entry_copy(mlt_parallel_entry entry)
+{
+    if (!entry)
+        return nullptr;
+    auto copy = static_cast<mlt_parallel_entry>(std::malloc(sizeof(struct mlt_parallel_entry_s)));
+    if (!copy)
+        return nullptr;
+    *copy = *entry;
+    copy->event = nullptr;
+    if (copy->producer)
+        mlt_properties_inc_ref(mlt_producer_properties(copy->producer));
+    if (copy->transition)
+        mlt_properties_inc_ref(mlt_transition_properties(copy->transition));
+    return copy;
+}
+
+void mlt_parallel_entry_close(mlt_parallel_entry entry)
+{
+    releaseEntry(entry);
+}
+
 } // extern "C"

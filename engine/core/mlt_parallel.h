@@ -127,6 +127,14 @@ extern int mlt_parallel_blank_at_position(mlt_parallel self, mlt_position positi
                                           mlt_position *after);
 extern int mlt_parallel_blank_at_track(mlt_parallel self, int index, mlt_position *before, mlt_position *after);
 
+/* A copy of the entry made for a reader: it holds references of its own to the producer and the
+ * transition, so it stays valid after the container changes or drops the clip; its event is
+ * null (the container's listener stays the container's). Null for null or when memory runs out.
+ * The reader closes it with mlt_parallel_entry_close. */
+extern mlt_parallel_entry mlt_parallel_entry_copy(mlt_parallel_entry entry);
+/* Drops a copy's references and frees it; null is ignored. */
+extern void mlt_parallel_entry_close(mlt_parallel_entry entry);
+
 /* Logs the layout at the engine log's error level. */
 extern void mlt_parallel_print(mlt_parallel self);
 

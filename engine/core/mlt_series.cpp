@@ -590,16 +590,11 @@ mlt_producer mlt_series_get_clip(mlt_series self, int clip)
 
 mlt_parallel_entry mlt_series_get_clip_info(mlt_series self, int clip)
 {
-    // Handed out instead of the live entry, which the next edit may change or free.
-    thread_local struct mlt_parallel_entry_s snapshot;
     if (clip < 0)
         return nullptr;
+    // A copy instead of the live entry, which the next edit may change or free.
     return underRead(self, static_cast<mlt_parallel_entry>(nullptr), [&](mlt_parallel parallel) {
-        mlt_parallel_entry entry = mlt_parallel_track(parallel, clip);
-        if (!entry)
-            return static_cast<mlt_parallel_entry>(nullptr);
-        snapshot = *entry;
-        return &snapshot;
+        return mlt_parallel_entry_copy(mlt_parallel_track(parallel, clip));
     });
 }
 

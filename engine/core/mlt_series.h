@@ -89,9 +89,9 @@ extern int mlt_series_transition_interspace(mlt_series self, int clip, mlt_posit
 
 /* Queries (read lock). */
 extern mlt_producer mlt_series_get_clip(mlt_series self, int clip);
-/* A copy of the clip's entry taken under the lock, in storage of the calling thread that the
- * next call on the same thread overwrites; null when there is no such clip. Its producer,
- * event and transition pointers carry no references. */
+/* A copy of the clip's entry taken under the lock, holding its own references to the clip and
+ * its transition (mlt_parallel_entry_copy): it stays valid whatever edits follow, on any
+ * thread. The caller closes it with mlt_parallel_entry_close. Null when there is no such clip. */
 extern mlt_parallel_entry mlt_series_get_clip_info(mlt_series self, int clip);
 extern mlt_transition mlt_series_get_transition(mlt_series self, int clip);
 extern int mlt_series_blank_at_clip(mlt_series self, int clip, mlt_position *before, mlt_position *after);

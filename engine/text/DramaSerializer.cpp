@@ -39,7 +39,6 @@ cJSON *DramaSerializer::serializeCommonTracks(mlt_drama_tractor_type type, int t
             for (const char *name : {"scale", "rotate", "translate"})
                 serializer.addFilteredProperty(name);
         cJSON *fragment = serializer.serialize();
-        // The entry is a per-thread copy that the next series query overwrites: read it now.
         mlt_parallel_entry entry = mlt_drama_track_producer_info(drama_, type, track, clip);
         if (entry) {
             cJSON_AddNumberToObject(fragment, "blankin", static_cast<double>(entry->blank_before));
@@ -54,6 +53,7 @@ cJSON *DramaSerializer::serializeCommonTracks(mlt_drama_tractor_type type, int t
                 cJSON_AddNumberToObject(transition, "length", static_cast<double>(length));
                 cJSON_AddItemToObject(fragment, "transitions", transition);
             }
+            mlt_parallel_entry_close(entry);
         }
         cJSON_AddItemToArray(fragments, fragment);
     }

@@ -20,11 +20,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A clip entry as a reader gets it: a copy of its own, closed when done with.
+using HeldEntry = std::unique_ptr<mlt_parallel_entry_s, decltype(&mlt_parallel_entry_close)>;
+HeldEntry Held(mlt_parallel_entry entry)
+{
+    return HeldEntry(entry, mlt_parallel_entry_close);
+}
 
 constexpr auto kAudio = mlt_drama_tractor_audio;
 constexpr auto kVideo = mlt_drama_tractor_video;
@@ -481,7 +489,7 @@ TEST_F(DramaTest, OperationsOnATrackWithoutSeriesActOnNothing)
         {"playtime", [](mlt_drama d) { return mlt_drama_track_playtime(d, kOverlay, 1); }, 0},
         {"producer", [&](mlt_drama d) { return ptr(mlt_drama_track_producer(d, kOverlay, 1)); }, 0},
         {"clip", [&](mlt_drama d) { return ptr(mlt_drama_track_producer_at_clip(d, kOverlay, 1, 0)); }, 0},
-        {"info", [&](mlt_drama d) { return ptr(mlt_drama_track_producer_info(d, kOverlay, 1, 0)); }, 0},
+        {"info", [&](mlt_drama d) { return ptr(Held(mlt_drama_track_producer_info(d, kOverlay, 1, 0)).get()); }, 0},
         {"locate", [&](mlt_drama d) { return ptr(mlt_drama_track_producer_locate(d, kOverlay, 1, &a, &clip, &b)); }, 0},
         {"transition", [&](mlt_drama d) { return ptr(mlt_drama_track_transition(d, kOverlay, 1, 0)); }, 0},
         {"hide", [](mlt_drama d) { return mlt_drama_track_invisibility(d, kOverlay, 1); }, 0},
@@ -551,7 +559,7 @@ TEST_F(DramaTest, InsertingAtAPositionStartsTheClipThereOrAfterABlankOnTheMainTr
     ASSERT_EQ(mlt_drama_track_insert_producer_at_position(drama_, Clip(1, 30000), kOverlay, 0, 90000), 0);
     ASSERT_EQ(mlt_drama_track_insert_producer_at_position(drama_, Clip(2, 30000), kOverlay, 0, 30000), 0);
     EXPECT_EQ(Ids(kOverlay, 0), (std::vector<int>{2, 1}));
-    EXPECT_EQ(mlt_drama_track_producer_info(drama_, kOverlay, 0, 1)->frame_in, 90000);
+    EXPECT_EQ(Held(mlt_drama_track_producer_info(drama_, kOverlay, 0, 1))->frame_in, 90000);
     EXPECT_EQ(mlt_drama_track_producer_clip_at_position(drama_, kOverlay, 0, 45000), 0);
     EXPECT_EQ(mlt_drama_track_producer_clip_at_position(drama_, kOverlay, 0, 60000), 1);
 
@@ -566,7 +574,7 @@ TEST_F(DramaTest, InsertingAtAPositionStartsTheClipThereOrAfterABlankOnTheMainTr
     EXPECT_EQ(Ids(kVideo, 0), (std::vector<int>{3, 4, 5}));
     ASSERT_EQ(mlt_drama_track_replace_producer(drama_, Clip(9, 30000), kVideo, 0, 1), 0);
     EXPECT_EQ(Ids(kVideo, 0), (std::vector<int>{3, 9, 5}));
-    EXPECT_EQ(mlt_drama_track_producer_info(drama_, kVideo, 0, 1)->blank_before, 15000);
+    EXPECT_EQ(Held(mlt_drama_track_producer_info(drama_, kVideo, 0, 1))->blank_before, 15000);
     mlt_position before = -1;
     mlt_position after = -1;
     ASSERT_EQ(mlt_drama_track_producer_blank_at_clip(drama_, kOverlay, 0, 1, &before, &after), 0);
@@ -587,7 +595,7 @@ TEST_F(DramaTest, MovingAClipToAPositionTakesItToTheTargetTrackOrLeavesItWhereIt
     ASSERT_EQ(mlt_drama_move_producer_position(drama_, kOverlay, 0, 1, 2, 90000), 0);
     EXPECT_EQ(Ids(kOverlay, 0), std::vector<int>{1});
     EXPECT_EQ(mlt_drama_track_producer_at_clip(drama_, kOverlay, 2, 0), moved);
-    EXPECT_EQ(mlt_drama_track_producer_info(drama_, kOverlay, 2, 0)->frame_in, 90000);
+    EXPECT_EQ(Held(mlt_drama_track_producer_info(drama_, kOverlay, 2, 0))->frame_in, 90000);
     EXPECT_EQ(mlt_drama_track_producer_count(drama_, kOverlay, 1), -1);
     EXPECT_EQ(planted(subTractor(drama_, kOverlay)), std::vector<std::string>{"lumo.blend 0->2"});
     EXPECT_EQ(Playtime(), 120000);
@@ -705,7 +713,7 @@ TEST_F(DramaTest, CurtainsKeepTheEndsOfTheMainTrack)
             const int id = clip < static_cast<int>(c.clips.size()) ? c.clips[clip] : 0;
             const bool curtain = id == 5 || id == 6;
             EXPECT_EQ(stampId(mlt_drama_curtain_producer(drama_, clip)), curtain ? id : 0) << clip;
-            EXPECT_EQ(mlt_drama_curtain_info(drama_, clip) != nullptr, curtain) << clip;
+            EXPECT_EQ(Held(mlt_drama_curtain_info(drama_, clip)) != nullptr, curtain) << clip;
         }
         EXPECT_EQ(mlt_drama_clear_curtain(drama_), 0);
         EXPECT_EQ(Ids(kVideo, 0), c.afterClearing);
@@ -750,8 +758,9 @@ TEST_F(DramaTest, TheWatermarkStartsAtZeroAndIsReplacedAsAWhole)
     EXPECT_EQ(mlt_drama_watermark_count(drama_), 1);
     EXPECT_EQ(stampId(mlt_drama_watermark_producer(drama_, 0)), 4);
     EXPECT_EQ(mlt_drama_watermark_producer(drama_, 1), nullptr);
-    ASSERT_NE(mlt_drama_watermark_info(drama_, 0), nullptr);
-    EXPECT_EQ(mlt_drama_watermark_info(drama_, 0)->frame_in, 0);
+    const HeldEntry watermark = Held(mlt_drama_watermark_info(drama_, 0));
+    ASSERT_NE(watermark, nullptr);
+    EXPECT_EQ(watermark->frame_in, 0);
     EXPECT_EQ(mlt_drama_watermark_playtime(drama_), 60000);
     ASSERT_EQ(mlt_drama_set_watermark_visibility(drama_, 1), 0);
     EXPECT_EQ(mlt_drama_watermark_visibility(drama_), 1);

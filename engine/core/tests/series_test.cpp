@@ -456,22 +456,46 @@ TEST_F(SeriesTest, FreeSeriesLengthIsTheLargestClipEnd)
     EXPECT_EQ(mlt_producer_get_playtime(mlt_series_producer(series_)), 100000);
 }
 
+// A reader's copy stays whole whatever the series does next: its fields, and the clip and the
+// transition it names, on which it holds references of its own; a second copy is another one,
+// not the first overwritten.
 TEST_F(SeriesTest, ClipInfoIsACopyThatOutlivesTheClip)
 {
     Make(0);
-    AppendStamps({1000, 2000});
+    AppendStamps({1000, 2000, 3000});
     ASSERT_EQ(mlt_series_blank_clip(series_, 1, 10, 20), 0);
+    mlt_transition transition = Mix(500);
+    ASSERT_EQ(mlt_series_plant_transition(series_, mlt_transition_service(transition), 1), 0);
+    mlt_producer clip = mlt_series_get_clip(series_, 1);
+    const int clipRefs = mlt_properties_ref_count(mlt_producer_properties(clip));
+    const int transitionRefs = mlt_properties_ref_count(mlt_transition_properties(transition));
+
     mlt_parallel_entry info = mlt_series_get_clip_info(series_, 1);
     ASSERT_NE(info, nullptr);
+    mlt_parallel_entry first = mlt_series_get_clip_info(series_, 0);
+    ASSERT_NE(first, nullptr);
     EXPECT_NE(info, mlt_parallel_track(series_->parallel, 1));
+    EXPECT_EQ(info->producer, clip);
+    EXPECT_EQ(info->transition, transition);
+    EXPECT_EQ(mlt_properties_ref_count(mlt_producer_properties(clip)), clipRefs + 1);
+    EXPECT_EQ(mlt_properties_ref_count(mlt_transition_properties(transition)), transitionRefs + 1);
     EXPECT_EQ(info->frame_in, 1000);
     EXPECT_EQ(info->length, 2030);
     EXPECT_EQ(info->blank_before, 10);
+    EXPECT_EQ(first->frame_in, 0) << "the second copy did not overwrite the first";
+    EXPECT_EQ(info->event, nullptr) << "the container's listener stays the container's";
     info->blank_before = 777;
     EXPECT_EQ(mlt_parallel_track(series_->parallel, 1)->blank_before, 10);
-    ASSERT_EQ(mlt_series_remove(series_, 1), 0);
-    EXPECT_EQ(info->blank_after, 20); // still readable after the entry is gone
+
+    ASSERT_EQ(mlt_series_clear(series_), 0);
+    EXPECT_EQ(info->blank_after, 20);
     EXPECT_EQ(mlt_series_get_clip_info(series_, 1), nullptr);
+    // The series let go of the clip; the copy's reference goes only with the copy.
+    const int afterClear = mlt_properties_ref_count(mlt_producer_properties(clip));
+    EXPECT_LT(afterClear, clipRefs + 1);
+    mlt_parallel_entry_close(first);
+    mlt_parallel_entry_close(info);
+    EXPECT_EQ(mlt_properties_ref_count(mlt_producer_properties(clip)), afterClear - 1);
 }
 
 TEST_F(SeriesTest, MirrorsTheContainerAndAnnouncesChanges)
@@ -734,6 +758,7 @@ TEST_F(SeriesTest, EditingWhileFramesArePulledStaysConsistent)
                 mlt_series_transition_set_length(series_, 0, 100);
                 mlt_parallel_entry info = mlt_series_get_clip_info(series_, 1);
                 EXPECT_TRUE(info == nullptr || info->length == 500 || info->length == 1000);
+                mlt_parallel_entry_close(info);
                 mlt_series_remove(series_, 1);
             }
         }

@@ -356,6 +356,7 @@ bool Drama::track_producer_info(int type, int track, int clip, mlt_position &in,
     overlap = entry->overlap;
     blank_before = entry->blank_before;
     blank_after = entry->blank_after;
+    mlt_parallel_entry_close(entry);
     return true;
 }
 
@@ -589,6 +590,7 @@ bool Drama::curtain_info(int index, mlt_position &in, mlt_position &length, int 
     in = entry->frame_in;
     length = spanOf(entry);
     overlap = entry->overlap;
+    mlt_parallel_entry_close(entry);
     return true;
 }
 

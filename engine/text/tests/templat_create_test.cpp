@@ -228,6 +228,7 @@ TEST_F(TemplatCreateTest, BackgroundMusicLoopsPassByPassAndIsCutToTheMainVideo)
         mlt_parallel_entry entry = mlt_drama_track_producer_info(drama, mlt_drama_tractor_audio, 0, clip);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->blank_before, clip * 40000);
+        mlt_parallel_entry_close(entry);
     }
     EXPECT_EQ(mlt_producer_get_playtime(mlt_drama_track_producer_at_clip(drama, mlt_drama_tractor_audio, 0, 2)), 10000);
     EXPECT_EQ(mlt_drama_track_playtime(drama, mlt_drama_tractor_audio, 0), 90000);
