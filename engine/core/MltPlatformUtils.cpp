@@ -10,7 +10,10 @@
 #include "internal/MltUrl.h"
 #include "mlt_log.h"
 
-#include <dlfcn.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -91,15 +94,6 @@ double bitrateFactor(int width, int height)
 {
     const double megapixels = double(width) * double(height) / kBytesPerMiB;
     return (megapixels - 1.9775) * 0.009102494083379 + 0.0267;
-}
-
-bool libraryInstalled(const char *name)
-{
-    void *library = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
-    if (!library)
-        return false;
-    dlclose(library);
-    return true;
 }
 
 // The folder itself, or the nearest folder above it that exists: where it would be made.
@@ -212,8 +206,9 @@ int64_t default_video_bitrate(int width, int height, int hevc, int, double fps)
 
 bool MLTSupportHEVCEncoder(void)
 {
-    // The engine encodes HEVC with x265; FFmpeg reaches it through this library.
-    static const bool supported = libraryInstalled("libx265.so.199") || libraryInstalled("libx265.so");
+    // The engine encodes HEVC with x265 through libavcodec: the question is whether this
+    // libavcodec was built with that encoder.
+    static const bool supported = avcodec_find_encoder_by_name("libx265") != nullptr;
     return supported;
 }
 

@@ -13,10 +13,11 @@
 #include <string>
 
 // Fontconfig 2.14 loses a few bytes once, while it parses the system's configuration on first
-// use; the leak checker is told to ignore what that library allocates.
+// use, and x265 3.5 a block on every encoder it opens (the HEVC check of the machine queries);
+// the leak checker of this test program is told to ignore what those libraries allocate.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libx265.so\n";
 }
 
 namespace {

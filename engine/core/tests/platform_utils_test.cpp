@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -266,6 +270,46 @@ TEST(MachineQueries, DecoderBufferSuggestion)
     };
     for (const auto &entry : cases)
         EXPECT_EQ(MLTSuggestBufferForDecoder(entry.a, entry.b, entry.c), entry.expected) << entry.a * entry.b * entry.c;
+}
+
+// Whether one HEVC picture can really be encoded here, by x265 through libavcodec.
+bool x265EncodesAPicture()
+{
+    const AVCodec *codec = nullptr;
+    void *iterator = nullptr;
+    for (const AVCodec *candidate = av_codec_iterate(&iterator); candidate; candidate = av_codec_iterate(&iterator))
+        if (av_codec_is_encoder(candidate) && candidate->id == AV_CODEC_ID_HEVC &&
+            std::strcmp(candidate->name, "libx265") == 0)
+            codec = candidate;
+    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context)
+        return false;
+    context->width = 64;
+    context->height = 64;
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->time_base = AVRational{1, 30};
+    AVFrame *frame = av_frame_alloc();
+    AVPacket *packet = av_packet_alloc();
+    bool encoded = avcodec_open2(context, codec, nullptr) == 0;
+    if (encoded) {
+        frame->width = 64;
+        frame->height = 64;
+        frame->format = AV_PIX_FMT_YUV420P;
+        encoded = av_frame_get_buffer(frame, 0) == 0;
+        for (int plane = 0; encoded && plane < 3; ++plane)
+            std::memset(frame->data[plane], plane ? 128 : 16, size_t(frame->linesize[plane]) * (plane ? 32 : 64));
+        encoded = encoded && avcodec_send_frame(context, frame) == 0 && avcodec_send_frame(context, nullptr) == 0 &&
+                  avcodec_receive_packet(context, packet) == 0 && packet->size > 0;
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return encoded;
+}
+
+TEST(MachineQueries, HevcSupportIsWhatLibavcodecCanEncode)
+{
+    EXPECT_EQ(MLTSupportHEVCEncoder(), x265EncodesAPicture());
 }
 
 TEST(MachineQueries, MemoryFiguresComeFromTheSystem)
