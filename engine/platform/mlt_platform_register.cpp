@@ -8,6 +8,7 @@
 #include "consumers/consumer_avasset.h"
 #include "consumers/consumer_image.h"
 #include "consumers/consumer_preview.h"
+#include "consumers/consumer_sdl.h"
 #include "consumers/consumer_sdl_preview.h"
 #include "consumers/consumer_sdl_still.h"
 #include "consumers/filter_avasset.h"
@@ -38,6 +39,8 @@ constexpr ServiceEntry kPlatformServices[] = {
     {mlt_service_consumer_type, "sdl_preview", consumer_sdl_preview_init},
     {mlt_service_consumer_type, "sdl_still", consumer_sdl_still_init},
     {mlt_service_consumer_type, "preview", consumer_preview_init},
+    // The play consumer that "sdl_preview" makes by id.
+    {mlt_service_consumer_type, "sdl", consumer_sdl_init},
     {mlt_service_filter_type, "resample", filter_resample_init},
     {mlt_service_filter_type, "avasset", filter_avasset_init},
 };

@@ -1,14 +1,12 @@
 #include "consumer_image.h"
 
 #include "JPEGUtil.h"
-#include "MltContext.h"
-#include "MltFramebuffer.h"
 #include "MltPhotoMetadata.h"
 #include "MltPixelBuffer.h"
+#include "MltRenderedPicture.h"
 #include "MltStillImageDestination.h"
 #include "base/tarvo_log.h"
 #include "consumer_gl_thread.h"
-#include "glsl_texture.h"
 #include "mlt_consumer.h"
 #include "mlt_events.h"
 #include "mlt_frame.h"
@@ -44,21 +42,6 @@ std::string errorText(int code)
     return code == MltStillImageDestination::kCreateFailed
                ? "kZKConsumerImageError -1: Destination image create failed"
                : "kZKConsumerImageError -2: Destination image finalize failed";
-}
-
-// The picture of a rendered frame in its pixel buffer; null when the frame has none.
-MltPixelBuffer *renderedPixels(uint8_t *image)
-{
-    auto *texture = reinterpret_cast<glsl_texture_s *>(image);
-    auto *framebuffer = texture ? static_cast<MltFramebuffer *>(texture->typeRef) : nullptr;
-    if (!framebuffer)
-        return nullptr;
-    bool copied = false;
-    MltContext::sharedRunSynchronously([&] {
-        MltContext::useSharedMltContext();
-        copied = framebuffer->updateOpenGLTextureRectangle();
-    });
-    return copied ? framebuffer->pixelBuffer() : nullptr;
 }
 
 struct WriteOutcome
@@ -121,7 +104,7 @@ void runStill(mlt_consumer consumer)
     int height = profile->height;
     const bool rendered = frame && mlt_frame_get_image(frame, &image, &format, &width, &height, 0) == 0 &&
                           format == mlt_image_glsl && image;
-    MltPixelBuffer *pixels = rendered ? renderedPixels(image) : nullptr;
+    MltPixelBuffer *pixels = rendered ? MltRenderedPicture::pixelsOf(image) : nullptr;
 
     WriteOutcome outcome;
     const bool stopped = !mlt_properties_get_int(properties, "running");

@@ -91,6 +91,7 @@ void consumer_thread(SdlPreview *self)
     if (profile)
         profile->is_preview = 1;
     bool reported = false;
+    double putSpeed = 1.0;
     while (self->running.load()) {
         mlt_frame frame = mlt_consumer_rt_frame(self->consumer);
         if (!frame) {
@@ -100,6 +101,7 @@ void consumer_thread(SdlPreview *self)
             continue;
         }
         mlt_properties_set_int(mlt_frame_properties(frame), "mute", shouldMute(properties, profile, frame) ? 1 : 0);
+        const double speed = mlt_properties_get_double(mlt_frame_properties(frame), "_speed");
         if (self->play) {
             mlt_consumer_put_frame(self->play, frame);
         } else {
@@ -108,9 +110,17 @@ void consumer_thread(SdlPreview *self)
             reported = true;
             mlt_frame_close(frame);
         }
+        // The first still after playing: a host pausing the producer waits for this.
+        if (speed == 0 && putSpeed != 0)
+            mlt_events_fire(properties, "consumer-sdl-paused", nullptr);
+        putSpeed = speed;
     }
-    if (self->play)
+    // A frame left in the play consumer's put slot would hold this consumer through the play
+    // consumer this consumer owns: it goes with the playback that stopped.
+    if (self->play) {
         mlt_consumer_stop(self->play);
+        mlt_consumer_purge(self->play);
+    }
     if (self->still)
         mlt_consumer_stop(self->still);
 }

@@ -6,7 +6,7 @@
 #include "MltContext.h"
 #include "MltEnginePaths.h"
 #include "MltFramebufferCache.h"
-#include "consumer_null.h"
+#include "mlt_consumer.h"
 #include "gl/GlslManager.h"
 #include "mlt_directory.h"
 #include "mlt_events.h"
@@ -20,11 +20,10 @@
 #include "mlt_register_all.h"
 #include "mlt_repository.h"
 #include "producer_colour.h"
-#include "producer_consumer.h"
-#include "producer_loader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -157,41 +156,100 @@ TEST(RegisterAllTest, HostServicesRegisteredRightAfterTheCallSurvive)
     mlt_filter_close(filter);
 }
 
-TEST(RegisterAllTest, RegistersEveryCoreServiceWithItsInitFunction)
+// The engine's own services: the core's 22 and the platform's 21, and the platform's "sdl" play
+// consumer that "sdl_preview" creates by id.
+struct EngineService
+{
+    mlt_service_type kind;
+    const char *id;
+    // Waiting for the subsystem that brings it: not registered until then.
+    bool waiting = false;
+};
+
+const EngineService kEngineServices[] = {
+    {mlt_service_consumer_type, "null"},
+    {mlt_service_filter_type, "audiochannels", true},
+    {mlt_service_filter_type, "audioconvert", true},
+    {mlt_service_filter_type, "audiowave", true},
+    {mlt_service_filter_type, "audiofadeinout", true},
+    {mlt_service_filter_type, "audiomix", true},
+    {mlt_service_producer_type, "abnormal"},
+    {mlt_service_producer_type, "color"},
+    {mlt_service_producer_type, "colour"},
+    {mlt_service_producer_type, "consumer"},
+    {mlt_service_producer_type, "loader"},
+    {mlt_service_producer_type, "loader_cpu"},
+    {mlt_service_producer_type, "loader_mediaplayer"},
+    {mlt_service_producer_type, "loader_android_mediacodec_uri"},
+    {mlt_service_producer_type, "loader_android_bitmap_uri"},
+    {mlt_service_producer_type, "loader_stream_mediacodec"},
+    {mlt_service_producer_type, "loader_color"},
+    {mlt_service_producer_type, "loader_android_camera"},
+    {mlt_service_producer_type, "loader_android_panorama"},
+    {mlt_service_producer_type, "loader_android_dorevodev"},
+    {mlt_service_producer_type, "loader_android_panorama_uri"},
+    {mlt_service_transition_type, "mix", true},
+    {mlt_service_producer_type, "stream", true},
+    {mlt_service_producer_type, "camera", true},
+    {mlt_service_producer_type, "pixbuf"},
+    {mlt_service_producer_type, "dng"},
+    {mlt_service_producer_type, "photos"},
+    {mlt_service_producer_type, "text", true},
+    {mlt_service_producer_type, "marker"},
+    {mlt_service_producer_type, "avplayer", true},
+    {mlt_service_producer_type, "avasset"},
+    {mlt_service_producer_type, "audiofile"},
+    {mlt_service_producer_type, "multi_spec"},
+    {mlt_service_producer_type, "remote_avasset", true},
+    {mlt_service_producer_type, "https", true},
+    {mlt_service_consumer_type, "avasset"},
+    {mlt_service_consumer_type, "pixbuf"},
+    {mlt_service_consumer_type, "dng"},
+    {mlt_service_consumer_type, "sdl_preview"},
+    {mlt_service_consumer_type, "sdl_still"},
+    {mlt_service_consumer_type, "preview"},
+    {mlt_service_consumer_type, "sdl"},
+    {mlt_service_filter_type, "resample"},
+    {mlt_service_filter_type, "avasset"},
+};
+
+bool isEngineService(mlt_service_type kind, const std::string &id)
+{
+    for (const EngineService &service : kEngineServices)
+        if (service.kind == kind && id == service.id)
+            return true;
+    return false;
+}
+
+// After start-up every engine service that exists is registered under its id, and nothing else
+// is registered but the effect layer's GL manager and what hosts (these tests) add.
+TEST(RegisterAllTest, RegistersTheEngineServicesUnderTheirIds)
 {
     startAndWait();
-    const struct
-    {
-        mlt_service_type kind;
-        const char *id;
-        mlt_service_creator init;
-    } kExpected[] = {
-        {mlt_service_consumer_type, "null", consumer_null_init},
-        {mlt_service_producer_type, "abnormal", producer_loader_init},
-        {mlt_service_producer_type, "color", producer_colour_init},
-        {mlt_service_producer_type, "colour", producer_colour_init},
-        {mlt_service_producer_type, "consumer", producer_consumer_init},
-        {mlt_service_producer_type, "loader", producer_loader_init},
-        {mlt_service_producer_type, "loader_cpu", producer_loader_init},
-        {mlt_service_producer_type, "loader_mediaplayer", producer_loader_init},
-        {mlt_service_producer_type, "loader_android_mediacodec_uri", producer_loader_init},
-        {mlt_service_producer_type, "loader_android_bitmap_uri", producer_loader_init},
-        {mlt_service_producer_type, "loader_stream_mediacodec", producer_loader_init},
-        {mlt_service_producer_type, "loader_color", producer_loader_init},
-        {mlt_service_producer_type, "loader_android_camera", producer_loader_init},
-        {mlt_service_producer_type, "loader_android_panorama", producer_loader_init},
-        {mlt_service_producer_type, "loader_android_dorevodev", producer_loader_init},
-        {mlt_service_producer_type, "loader_android_panorama_uri", producer_loader_init},
-    };
-    for (const auto &service : kExpected)
-        EXPECT_EQ(registeredInit(service.kind, service.id), reinterpret_cast<void *>(service.init)) << service.id;
+    for (const EngineService &service : kEngineServices)
+        if (!service.waiting)
+            EXPECT_NE(registeredInit(service.kind, service.id), nullptr) << service.id;
     EXPECT_NE(registeredInit(mlt_service_filter_type, "glsl.manager"), nullptr);
+
+    const std::vector<std::string> hostIds = {"host_filter", "glsl.manager"};
+    for (mlt_service_type kind : {mlt_service_producer_type, mlt_service_filter_type, mlt_service_transition_type,
+                                  mlt_service_consumer_type}) {
+        mlt_properties table = tableOf(kind);
+        for (int i = 0; i < mlt_properties_count(table); ++i) {
+            const std::string id = mlt_properties_get_name(table, i);
+            if (std::find(hostIds.begin(), hostIds.end(), id) == hostIds.end())
+                EXPECT_TRUE(isEngineService(kind, id)) << "kind " << kind << ": " << id << " is no engine service";
+        }
+    }
 
     // Registered means created through the factory by id.
     mlt_profile profile = mlt_profile_new();
     mlt_producer producer = mlt_factory_producer(profile, "colour", "red");
     EXPECT_NE(producer, nullptr);
     mlt_producer_close(producer);
+    mlt_consumer consumer = mlt_factory_consumer(profile, "null", nullptr);
+    EXPECT_NE(consumer, nullptr);
+    mlt_consumer_close(consumer);
     mlt_profile_close(profile);
 }
 
