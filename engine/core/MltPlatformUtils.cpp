@@ -9,15 +9,18 @@
 #include "internal/ImageOrientation.h"
 #include "internal/MltUrl.h"
 #include "mlt_log.h"
+#include "gl/MltSafeQueue.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +33,9 @@ extern "C" {
 #include <string_view>
 
 namespace {
+
+// The lowest relative priority a queue may ask for.
+constexpr int kLowestRelativePriority = -15;
 
 constexpr size_t kShortestAssetPath = 21;
 constexpr size_t kLongestAssetPath = 1024;
@@ -275,4 +281,61 @@ MltSize producer_image_size_fit(double width, double height, double max_width, d
         return MltSize{2 * std::round(fitted_width / 2), 2 * std::round(fitted_height / 2)};
     }
     return MltSize{width, height};
+}
+
+std::string NSStringFromCMTime(TarvoRational time)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "{%lld/%d = %.3f}", static_cast<long long>(time.num), time.den,
+                  tarvo_rational_to_double(time));
+    return text;
+}
+
+std::string NSStringFromCMTimeRange(TarvoRationalRange range)
+{
+    return NSStringFromCMTime(range.start) + " - " + NSStringFromCMTime(range.duration);
+}
+
+std::string NSStringFromCGVector(MltVector vector)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "{%f, %f}", vector.dx, vector.dy);
+    return text;
+}
+
+MltVector CGVectorFromString(const std::string &text)
+{
+    std::string numbers = text;
+    for (char &c : numbers)
+        if (c == '{' || c == ',' || c == '}')
+            c = ' ';
+    MltVector vector;
+    if (std::sscanf(numbers.c_str(), "%lf %lf", &vector.dx, &vector.dy) != 2)
+        return MltVector{};
+    return vector;
+}
+
+MltQueueAttribute MLTDefaultQueueAttribute()
+{
+    return MltQueueAttribute{};
+}
+
+std::shared_ptr<MltSafeQueue> mlt_dispatch_queue_create(const std::string &label, const MltQueueAttribute &attribute)
+{
+    auto queue = std::make_shared<MltSafeQueue>(label);
+    // The worker is lowered once, from its own thread: a thread's nice value is its own.
+    const int lower = -std::clamp(attribute.relativePriority, kLowestRelativePriority, 0);
+    if (lower > 0)
+        queue->runSynchronously([lower] {
+            errno = 0;
+            const int current = getpriority(PRIO_PROCESS, id_t(gettid()));
+            if (errno == 0 && setpriority(PRIO_PROCESS, id_t(gettid()), current + lower) != 0)
+                mlt_log(nullptr, MLT_LOG_WARNING, "queue priority not lowered: %s\n", std::strerror(errno));
+        });
+    return queue;
+}
+
+void mlt_dispatch_sync_safe(MltSafeQueue &queue, std::function<void()> block)
+{
+    queue.runAsynchronously(std::move(block));
 }

@@ -62,11 +62,50 @@ extern int MLTSuggestBufferForDecoder(double a, double b, double c);
 #ifdef __cplusplus
 }
 
+#include "base/TarvoRational.h"
+#include "base/TarvoRationalRange.h"
 #include "gl/MltFramebuffer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class MltSafeQueue;
 
 // An image larger than the maximum in both directions (with a maximum side above 1) scaled
 // down to just cover the maximum box, both sides even; any other size as it is.
 MltSize producer_image_size_fit(double width, double height, double max_width, double max_height);
+
+// Media times as the logs print them: "{value/timescale = seconds}" (seconds to three places),
+// and a range as "start - duration".
+std::string NSStringFromCMTime(TarvoRational time);
+std::string NSStringFromCMTimeRange(TarvoRationalRange range);
+
+// A two-dimensional offset and its text "{dx, dy}".
+struct MltVector
+{
+    double dx = 0;
+    double dy = 0;
+};
+std::string NSStringFromCGVector(MltVector vector);
+// Two numbers read from the text, the characters "{", "," and "}" skipped; (0, 0) unless both
+// are there.
+MltVector CGVectorFromString(const std::string &text);
+
+// How the engine's own serial queues run: their worker's priority relative to the process's, 0
+// or lower down to -15 (a lower value runs the queue's blocks at a lower priority).
+struct MltQueueAttribute
+{
+    int relativePriority = 0;
+};
+// A serial queue at the process's own priority.
+MltQueueAttribute MLTDefaultQueueAttribute();
+// A serial queue under the label, its worker at the attribute's priority; a block it runs that
+// hands another block to it runs that one inline.
+std::shared_ptr<MltSafeQueue> mlt_dispatch_queue_create(const std::string &label, const MltQueueAttribute &attribute);
+// Runs the block at once when the caller is one of the queue's blocks, else queues it and
+// returns without waiting.
+void mlt_dispatch_sync_safe(MltSafeQueue &queue, std::function<void()> block);
 #endif
 
 #endif

@@ -3,6 +3,7 @@
 
 #include "MltContext.h"
 #include "MltPlatformUtils.h"
+#include "gl/MltSafeQueue.h"
 #include "gl/lumo_gl.h"
 #include "tarvo_log_capture.h"
 
@@ -12,14 +13,19 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -417,6 +423,78 @@ TEST_F(GlslPrograms, FailuresReturnZeroAndTheProcessCarriesOn)
     // Compiles, but a program without a fragment entry point does not link.
     EXPECT_EQ(glsl_compile_program(kVertex, noMain), 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(TimeAndVectorTexts, DescribeTimesRangesAndVectors)
+{
+    EXPECT_EQ(NSStringFromCMTime(TarvoRational{1001, 30000}), "{1001/30000 = 0.033}");
+    EXPECT_EQ(NSStringFromCMTime(TarvoRational{-3, 2}), "{-3/2 = -1.500}");
+    EXPECT_EQ(NSStringFromCMTimeRange(tarvo_rationalrange_make(TarvoRational{1, 1}, TarvoRational{5, 2})),
+              "{1/1 = 1.000} - {5/2 = 2.500}");
+    EXPECT_EQ(NSStringFromCGVector(MltVector{1.5, -2}), "{1.500000, -2.000000}");
+    const struct
+    {
+        const char *text;
+        double dx, dy;
+    } kVectors[] = {{"{3.5, -1}", 3.5, -1}, {"{1.500000, -2.000000}", 1.5, -2}, {"2,4", 2, 4},
+                    {"{7}", 0, 0},          {"", 0, 0},                        {"{x, 1}", 0, 0}};
+    for (const auto &c : kVectors) {
+        const MltVector vector = CGVectorFromString(c.text);
+        EXPECT_EQ(vector.dx, c.dx) << c.text;
+        EXPECT_EQ(vector.dy, c.dy) << c.text;
+    }
+}
+
+// A dispatch queue runs its blocks one after another on a thread of its own; handing it a block
+// from one of its blocks runs that at once, from anywhere else it returns before the block runs.
+TEST(DispatchQueue, RunsInOrderAndHandsBlocksOverSafely)
+{
+    std::shared_ptr<MltSafeQueue> queue = mlt_dispatch_queue_create("com.qelt.test.dispatch", MLTDefaultQueueAttribute());
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->queueLabel(), "com.qelt.test.dispatch");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<int> order;
+    std::mutex orderLock;
+    auto note = [&](int step) {
+        std::lock_guard<std::mutex> lock(orderLock);
+        order.push_back(step);
+    };
+    mlt_dispatch_sync_safe(*queue, [released] { released.wait(); });
+    mlt_dispatch_sync_safe(*queue, [&] {
+        note(1);
+        mlt_dispatch_sync_safe(*queue, [&] { note(2); }); // inline, before the next line
+        note(3);
+    });
+    mlt_dispatch_sync_safe(*queue, [&] { note(4); });
+    {
+        std::lock_guard<std::mutex> lock(orderLock);
+        EXPECT_TRUE(order.empty()) << "handed over without waiting";
+    }
+    release.set_value();
+    queue->runSynchronously([] {});
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(DispatchQueue, RelativePriorityLowersTheWorker)
+{
+    errno = 0;
+    const int here = getpriority(PRIO_PROCESS, id_t(gettid()));
+    ASSERT_EQ(errno, 0);
+    const struct
+    {
+        int relativePriority;
+        int lowered;
+    } kCases[] = {{0, 0}, {-5, 5}, {-40, 15}, {3, 0}};
+    for (const auto &c : kCases) {
+        MltQueueAttribute attribute = MLTDefaultQueueAttribute();
+        EXPECT_EQ(attribute.relativePriority, 0);
+        attribute.relativePriority = c.relativePriority;
+        std::shared_ptr<MltSafeQueue> queue = mlt_dispatch_queue_create("com.qelt.test.priority", attribute);
+        int worker = 0;
+        queue->runSynchronously([&] { worker = getpriority(PRIO_PROCESS, id_t(gettid())); });
+        EXPECT_EQ(worker, std::min(here + c.lowered, 19)) << c.relativePriority;
+    }
 }
 
 } // namespace

@@ -57,12 +57,6 @@ MltMovieFileType fileTypeOf(const std::string &path)
                                                              : MltMovieFileType::MPEG4;
 }
 
-std::string timeText(TarvoRational time)
-{
-    return "{" + std::to_string(time.num) + "/" + std::to_string(time.den) + " = " +
-           std::to_string(tarvo_rational_to_double(time)) + "}";
-}
-
 // Waits in steps while busy() holds and giveUp() does not; false when still busy at the end
 // (given up, or the time limit passed).
 template <typename Busy, typename GiveUp> bool waitWhileBusy(Busy busy, GiveUp giveUp, double step)
@@ -480,7 +474,7 @@ int MltMovieWriter::processTexture(unsigned texture, TarvoRational frameTime)
     const MltAssetWriterStatus status = assetWriter_->status();
     if (!waitForVideoInput()) {
         if (status == MltAssetWriterStatus::Writing)
-            TARVO_LOGW(TARVO_LOG_MODULE_ENCODER, "2: Had to drop a video frame: %s\n", timeText(frameTime).c_str());
+            TARVO_LOGW(TARVO_LOG_MODULE_ENCODER, "2: Had to drop a video frame: %s\n", NSStringFromCMTime(frameTime).c_str());
         else
             TARVO_LOGW(TARVO_LOG_MODULE_ENCODER, "Couldn't write a frame %d\n", int(status));
     } else if (encodePicture(renderTarget, frameTime)) {
@@ -490,7 +484,7 @@ int MltMovieWriter::processTexture(unsigned texture, TarvoRational frameTime)
             startTime_ = frameTime;
     } else {
         TARVO_LOGE(TARVO_LOG_MODULE_ENCODER, "Problem appending pixel buffer at time: %s\n",
-                   timeText(frameTime).c_str());
+                   NSStringFromCMTime(frameTime).c_str());
     }
     renderTarget->unlockBaseAddress(kMltPixelBufferLock_ReadOnly);
     return 0;
@@ -520,7 +514,7 @@ void MltMovieWriter::handleEncodedPicture(int status, const std::shared_ptr<AVPa
 {
     if (status == 0 && sample && assetWriter_->status() == MltAssetWriterStatus::Writing &&
         !assetWriter_->appendVideo(sample.get()))
-        TARVO_LOGE(TARVO_LOG_MODULE_MUX, "Problem appending pixel buffer at time: %s\n", timeText(frameTime).c_str());
+        TARVO_LOGE(TARVO_LOG_MODULE_MUX, "Problem appending pixel buffer at time: %s\n", NSStringFromCMTime(frameTime).c_str());
     pendingPictures_.fetch_sub(1);
 }
 
@@ -539,7 +533,7 @@ bool MltMovieWriter::appendPixelBuffer(const std::shared_ptr<MltPixelBuffer> &pi
         failed = !encodePicture(pixelBuffer, presentationTime);
         if (failed) {
             TARVO_LOGE(TARVO_LOG_MODULE_ENCODER, "Problem appending pixel buffer at time: %s\n",
-                       timeText(presentationTime).c_str());
+                       NSStringFromCMTime(presentationTime).c_str());
         } else {
             std::lock_guard<std::mutex> lock(timeLock_);
             previousFrameTime_ = presentationTime;
@@ -549,7 +543,7 @@ bool MltMovieWriter::appendPixelBuffer(const std::shared_ptr<MltPixelBuffer> &pi
         failed = true;
     } else {
         TARVO_LOGW(TARVO_LOG_MODULE_ENCODER, "2: Had to drop a video frame: %s\n",
-                   timeText(presentationTime).c_str());
+                   NSStringFromCMTime(presentationTime).c_str());
     }
     pixelBuffer->unlockBaseAddress(kMltPixelBufferLock_ReadOnly);
     return failed;
@@ -571,7 +565,7 @@ void MltMovieWriter::processAudioBuffer(const std::shared_ptr<MltSampleBuffer> &
         }
     }
     if (!assetWriter_->isReadyForMoreMediaData(MltAssetWriterInput::Audio) && encodingLiveVideo_) {
-        TARVO_LOGW(TARVO_LOG_MODULE_MUX, "1: Had to drop an audio frame: %s\n", timeText(pts).c_str());
+        TARVO_LOGW(TARVO_LOG_MODULE_MUX, "1: Had to drop an audio frame: %s\n", NSStringFromCMTime(pts).c_str());
         if (shouldInvalidateAudioSampleWhenDone_)
             sampleBuffer->invalidate();
         return;
@@ -609,12 +603,12 @@ void MltMovieWriter::appendAudioBuffer(const std::shared_ptr<MltSampleBuffer> &s
         }
         if (!appendToAudioInput(*sampleBuffer))
             TARVO_LOGE(TARVO_LOG_MODULE_MUX, "Problem appending audio buffer at time: %s\n",
-                       timeText(sampleBuffer->presentationTime).c_str());
+                       NSStringFromCMTime(sampleBuffer->presentationTime).c_str());
         else
             audioSamplesPosition_ += sampleBuffer->sampleCount;
     } else if (!ready) {
         TARVO_LOGW(TARVO_LOG_MODULE_MUX, "2: Had to drop an audio frame %s\n",
-                   timeText(sampleBuffer->presentationTime).c_str());
+                   NSStringFromCMTime(sampleBuffer->presentationTime).c_str());
     }
     if (shouldInvalidateAudioSampleWhenDone_)
         sampleBuffer->invalidate();

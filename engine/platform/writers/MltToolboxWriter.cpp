@@ -100,12 +100,6 @@ std::string xmlEscaped(const std::string &text)
     return escaped;
 }
 
-std::string timeText(TarvoRational time)
-{
-    return "{" + std::to_string(time.num) + "/" + std::to_string(time.den) + " = " +
-           std::to_string(tarvo_rational_to_double(time)) + "}";
-}
-
 AVPixelFormat avFormatOfPixelBuffer(uint32_t format)
 {
     switch (format) {
@@ -454,7 +448,7 @@ void MltToolboxWriter::handleVideoOutput(int status, std::shared_ptr<AVPacket> s
                                 {"width", std::to_string(width)},
                                 {"height", std::to_string(height)},
                                 {"flyingCount", std::to_string(flyingCount_.load())},
-                                {"ptsTime", timeText(pts)},
+                                {"ptsTime", NSStringFromCMTime(pts)},
                                 {"AppUsedMemory", MltEncoderReport::appUsedMemory()}});
     }
 }
@@ -498,7 +492,7 @@ int MltToolboxWriter::processVideoFrame(mlt_frame frame)
     int error = 0;
     if (frameTime.num >= 0 && assetWriter_->hasVideoInput() &&
         (!hasPreviousVideoFrameTime_ || tarvo_rational_compare(frameTime, previousVideoFrameTime_) > 0)) {
-        TARVO_LOGD(TARVO_LOG_MODULE_ENCODER, "processVideoFrame frameTime %s\n", timeText(frameTime).c_str());
+        TARVO_LOGD(TARVO_LOG_MODULE_ENCODER, "processVideoFrame frameTime %s\n", NSStringFromCMTime(frameTime).c_str());
         error |= processVideoBufferWithFrame(frame, frameTime);
         previousVideoFrameTime_ = frameTime;
         hasPreviousVideoFrameTime_ = true;
@@ -517,7 +511,7 @@ int MltToolboxWriter::processAudioFrame(mlt_frame frame)
         tarvo_rational_make(std::llround((seconds - startFrameTime_) * timescale_), timescale_);
     int error = 0;
     if (assetWriter_->hasVideoInput()) {
-        TARVO_LOGD(TARVO_LOG_MODULE_ENCODER, "processAudioFrame frameTime %s\n", timeText(frameTime).c_str());
+        TARVO_LOGD(TARVO_LOG_MODULE_ENCODER, "processAudioFrame frameTime %s\n", NSStringFromCMTime(frameTime).c_str());
         error |= processAudioBufferWithFrame(frame, frameTime);
     }
     error |= assetWriter_->hasError() ? 1 : 0;
