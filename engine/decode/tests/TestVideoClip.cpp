@@ -1,15 +1,14 @@
-#include "DecoderTestClips.h"
+#include "TestVideoClip.h"
 
 #include "FFmpegDeleters.h"
 #include "TestAvError.h"
-#include "demux/MltMediaFileInfo.h"
+
+#include <algorithm>
 
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
-
-#include <fstream>
 
 using ffmpeg::CodecContextPtr;
 using ffmpeg::FormatContextPtr;
@@ -33,27 +32,54 @@ int writePackets(AVFormatContext *out, AVCodecContext *encoder, AVStream *stream
     return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? 0 : ret;
 }
 
+// Writes a sample of 8-bit meaning into a plane; deeper formats get it scaled to their depth.
+void put(AVFrame *frame, int plane, int x, int y, int value, bool wide)
+{
+    if (wide)
+        reinterpret_cast<uint16_t *>(frame->data[plane] + y * frame->linesize[plane])[x] = uint16_t(value << 2);
+    else
+        frame->data[plane][y * frame->linesize[plane] + x] = uint8_t(value);
+}
+
 // A moving diagonal ramp with slowly changing chroma: every picture differs.
-void paint(AVFrame *frame, int index)
+void paintRamp(AVFrame *frame, int index, int chromaWidth, int chromaHeight, bool wide)
+{
+    for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x)
+            put(frame, 0, x, y, 16 + ((x * 3 + y * 2 + index * 7) % 200), wide);
+    for (int y = 0; y < chromaHeight; ++y)
+        for (int x = 0; x < chromaWidth; ++x) {
+            put(frame, 1, x, y, 96 + ((x + index * 3) % 64), wide);
+            put(frame, 2, x, y, 160 - ((y + index * 2) % 64), wide);
+        }
+}
+
+// Luma rising from 20 to about 225 across the picture, blue-difference chroma from 70 to 186 left
+// to right, red-difference chroma from 186 to 70 top to bottom; each picture a little brighter
+// and bluer, without any edge.
+void paintSmooth(AVFrame *frame, int index, int chromaWidth, int chromaHeight, bool wide)
+{
+    const int w = frame->width, h = frame->height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            put(frame, 0, x, y, std::min(20 + x * 150 / w + y * 55 / h + index, 235), wide);
+    for (int y = 0; y < chromaHeight; ++y)
+        for (int x = 0; x < chromaWidth; ++x) {
+            put(frame, 1, x, y, std::min(70 + x * 116 / chromaWidth + index, 200), wide);
+            put(frame, 2, x, y, 186 - y * 116 / chromaHeight, wide);
+        }
+}
+
+void paint(AVFrame *frame, int index, bool smooth)
 {
     const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     const int chromaWidth = AV_CEIL_RSHIFT(frame->width, descriptor->log2_chroma_w);
     const int chromaHeight = AV_CEIL_RSHIFT(frame->height, descriptor->log2_chroma_h);
     const bool wide = descriptor->comp[0].depth > 8;
-    auto put = [wide](AVFrame *f, int plane, int x, int y, int value) {
-        if (wide)
-            reinterpret_cast<uint16_t *>(f->data[plane] + y * f->linesize[plane])[x] = uint16_t(value << 2);
-        else
-            f->data[plane][y * f->linesize[plane] + x] = uint8_t(value);
-    };
-    for (int y = 0; y < frame->height; ++y)
-        for (int x = 0; x < frame->width; ++x)
-            put(frame, 0, x, y, 16 + ((x * 3 + y * 2 + index * 7) % 200));
-    for (int y = 0; y < chromaHeight; ++y)
-        for (int x = 0; x < chromaWidth; ++x) {
-            put(frame, 1, x, y, 96 + ((x + index * 3) % 64));
-            put(frame, 2, x, y, 160 - ((y + index * 2) % 64));
-        }
+    if (smooth)
+        paintSmooth(frame, index, chromaWidth, chromaHeight, wide);
+    else
+        paintRamp(frame, index, chromaWidth, chromaHeight, wide);
 }
 
 } // namespace
@@ -80,6 +106,7 @@ std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
     encoder->color_primaries = AVColorPrimaries(spec.primaries);
     encoder->color_trc = AVColorTransferCharacteristic(spec.transfer);
     encoder->colorspace = AVColorSpace(spec.matrix);
+    encoder->color_range = AVColorRange(spec.range);
     av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);
     if (spec.encoder == "libx264" && spec.bFrames > 0) {
         // ultrafast turns B-frames off; keep them so that decode and presentation order differ.
@@ -111,7 +138,7 @@ std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
         frame->height = spec.height;
         if ((ret = av_frame_get_buffer(frame.get(), 0)) < 0)
             break;
-        paint(frame.get(), i);
+        paint(frame.get(), i, spec.smooth);
         frame->pts = i;
         ret = writePackets(out.get(), encoder.get(), stream, frame.get());
     }
@@ -125,72 +152,3 @@ std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
     return {};
 }
 
-std::string writeConcatList(const std::string &path, const std::vector<std::string> &files)
-{
-    std::ofstream list(path);
-    list << "ffconcat version 1.0\n";
-    for (const std::string &file : files)
-        list << "file '" << file << "'\n";
-    return list ? std::string() : "cannot write " + path;
-}
-
-OpenedInput::OpenedInput(const std::string &path, const char *format)
-{
-    AVDictionary *options = nullptr;
-    const AVInputFormat *input = format ? av_find_input_format(format) : nullptr;
-    if (format)
-        av_dict_set(&options, "safe", "0", 0);
-    if (avformat_open_input(&context_, path.c_str(), input, &options) < 0)
-        context_ = nullptr;
-    av_dict_free(&options);
-    if (context_ && avformat_find_stream_info(context_, nullptr) < 0)
-        avformat_close_input(&context_);
-}
-
-OpenedInput::~OpenedInput()
-{
-    for (AVPacket *packet : packets_)
-        av_packet_free(&packet);
-    avformat_close_input(&context_);
-}
-
-int OpenedInput::streamOf(AVMediaType type) const
-{
-    return av_find_best_stream(context_, type, -1, -1, nullptr, 0);
-}
-
-TarvoDecoderParam OpenedInput::paramFor(int streamIndex) const
-{
-    TarvoDecoderParam param;
-    param.formatContext = context_;
-    param.streamIndex = streamIndex;
-    if (streamIndex >= 0 && unsigned(streamIndex) < context_->nb_streams) {
-        param.codecParameters = context_->streams[streamIndex]->codecpar;
-        param.streamInfo = std::make_shared<MltVideoStreamFormat>();
-        param.streamInfo->streamIndex = streamIndex;
-    }
-    return param;
-}
-
-std::vector<AVPacket *> OpenedInput::packetsOf(int streamIndex)
-{
-    std::vector<AVPacket *> result;
-    PacketPtr packet(av_packet_alloc());
-    av_seek_frame(context_, -1, 0, AVSEEK_FLAG_BACKWARD);
-    while (av_read_frame(context_, packet.get()) >= 0) {
-        if (packet->stream_index == streamIndex) {
-            AVPacket *copy = av_packet_clone(packet.get());
-            packets_.push_back(copy);
-            result.push_back(copy);
-        }
-        av_packet_unref(packet.get());
-    }
-    return result;
-}
-
-std::string VideoClipTest::clip(const std::string &name, const VideoClipSpec &spec)
-{
-    const std::string path = folder_.path(name);
-    EXPECT_EQ(writeVideoClip(path, spec), "");
-    return path;
-}
