@@ -1,4 +1,5 @@
 #include "ZKDramaSource.h"
+#include "ZKSingleSource.h"
 
 #include "MessageCapture.h"
 
@@ -13,8 +14,6 @@ namespace {
 class ZKDramaSourceTest : public testing::Test
 {
 protected:
-    void SetUp() override { mlt_factory_init(nullptr); }
-    void TearDown() override { mlt_factory_close(); }
 
     std::shared_ptr<ZKSource> clip(int length)
     {
@@ -23,7 +22,7 @@ protected:
         mlt_producer_close(raw);
         producer->set("length", length);
         producer->set_in_and_out(0, length - 1);
-        return std::make_shared<ZKSource>(profile, producer);
+        return std::make_shared<ZKSingleSource>(profile, producer->get_producer());
     }
 
     int count(ZKDramaTractorType type, int track)
@@ -53,7 +52,7 @@ TEST_F(ZKDramaSourceTest, SourcesGoOnTracksMadeOnDemand)
 TEST_F(ZKDramaSourceTest, InvalidArgumentsAndMissingTracksChangeNothing)
 {
     const auto bad = static_cast<ZKDramaTractorType>(4);
-    const auto empty = std::make_shared<ZKSource>(profile, std::make_shared<Mlt::Producer>());
+    const auto empty = std::make_shared<ZKSingleSource>(profile, static_cast<mlt_producer>(nullptr));
     EXPECT_EQ(drama->addSource_tractor_track(nullptr, ZKDramaTractorVideo, 0), -1);
     EXPECT_EQ(drama->addSource_tractor_track(empty, ZKDramaTractorVideo, 0), -1);
     EXPECT_EQ(drama->addSource_tractor_track(clip(5), bad, 0), -1);
