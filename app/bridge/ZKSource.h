@@ -2,6 +2,7 @@
 
 #include "IZKSourceEventListener.h"
 #include "Vector.h"
+#include "ZKFilter.h"
 #include "ZKDramaCurtainType.h"
 #include "ZKSourceContentMode.h"
 
@@ -16,11 +17,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The engine side of one clip as the project model, the engine tracks and the editing facade
-// reach it: identity, clip properties, in and out points and key-value access to the engine
-// properties of its producers. ZKSourceBase implements it over the producers a concrete kind
+// reach it: identity, clip properties, speed and time mapping, typed filter slots, in and out
+// points and key-value access to the engine properties of its producers. ZKSourceBase implements it over the producers a concrete kind
 // supplies; the factory makes the concrete kinds. Positions and lengths are engine ticks.
 class ZKSource
 {
@@ -75,11 +77,51 @@ public:
     virtual Vector scale() const = 0;
     virtual void setTranslate(const Vector &translate) = 0;
     virtual Vector translate() const = 0;
+    virtual void setSpeed(double speed) = 0;
+    virtual double speed() const = 0;
+    virtual void setIsCurveSpeed(bool curve) = 0;
+    virtual bool isCurveSpeed() const = 0;
+    virtual void resetCurveSpeed() = 0;
+    virtual void setCurveSpeedPositions(const std::string &curve) = 0;
     virtual void setKeepSize(bool keep) = 0;
     virtual bool keepSize() const = 0;
+    virtual std::int64_t clipPlayFrameCount() const = 0;
+    virtual std::int64_t getPlaytime() const = 0;
     virtual void setVideoIndex(int index) = 0;
     virtual bool is10bit() const = 0;
     virtual int videoTrackCount() const = 0;
+    virtual void setDeflickerFilter(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual void setImageQualityFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> imageQualityFilterModel() const = 0;
+    virtual void setUnderWaterFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> underWaterFilterModel() const = 0;
+    virtual void setDenoiseFilter(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual void setStyleFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> styleFilterModel() const = 0;
+    virtual void setFrameDataGetterFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> FrameDataGetterFilterModel() const = 0;
+    virtual void setLutModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual void setHdrLutModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> lutRevertModel() const = 0;
+    virtual void setDashboardTexFilter(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> getDashboardTexFilter() const = 0;
+    virtual void setTonalEnhanceFilter(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> tonalEnhanceFilter() const = 0;
+    virtual void setCroppingFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> getCroppingFilterModel() const = 0;
+    virtual void setNdFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> getShutterkit() const = 0;
+    virtual std::shared_ptr<ZKFilter> firstFilterByFilterType(int filterType) const = 0;
+    // (failed, error text)
+    virtual std::pair<bool, QString> fetchMetadata() = 0;
+    virtual void clearSpeedCache() = 0;
+    virtual void convertSpeed(bool toSpeed, std::int64_t *originPosition, std::int64_t *speedPosition) = 0;
+    virtual void setSuperSlowFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::int64_t getOriginPositionWithClipSpeedPosition(std::int64_t position, bool isStart) = 0;
+    virtual std::int64_t getOriginPositionWithSpeedPosition(std::int64_t position, bool isStart) = 0;
+    virtual std::int64_t getSpeedPositionWithOriginPosition(std::int64_t position, bool isStart) = 0;
+    virtual double getSpeedWithClipSpeedPosition(std::int64_t position) = 0;
+    virtual double getSpeedWithClipOriginPosition(std::int64_t position) = 0;
     virtual std::string get_string(const char *name) const = 0;
     virtual mlt_producer get_producer() const = 0;
     virtual mlt_producer_subtype get_subtype() const = 0;

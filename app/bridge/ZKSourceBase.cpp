@@ -1,10 +1,17 @@
 #include "ZKSourceBase.h"
 
 #include "BridgeLogHead.h"
+#include "EventTracker.h"
+#include "FilterType.h"
+#include "MetaHelper.h"
+#include "MetadataErrorEvent.h"
+#include "PanoramaCompat.h"
 #include "SharedPropertyData.h"
+#include "SpeedConvertCacheTable.h"
 #include "StreamLogger.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cfloat>
@@ -152,6 +159,47 @@ std::string codecDisplayName(const std::string &codec)
     }
     return codec;
 }
+
+// The producers' conversion cache, owned by the main producer's property.
+constexpr const char *kSpeedCache = "cus_speed_convert_cache_table";
+// The speed text that puts a producer back to constant speed 1.
+constexpr const char *kUnitSpeedText = "1.000000";
+
+// The kinds of "producer-curvespeed-info" asked here.
+enum SpeedInfoKind : std::int32_t {
+    SpeedAtClipSpeedPosition = 2,
+    SpeedAtClipOriginPosition = 3,
+    OriginOfSpeedPosition = 6,
+    SpeedOfOriginPosition = 7,
+};
+
+void deleteSpeedCache(void *table)
+{
+    delete static_cast<SpeedConvertCacheTable *>(table);
+}
+
+int slotType(FilterType type)
+{
+    return static_cast<int>(type);
+}
+
+// Logs how long the operation took when it returns.
+class CostLog
+{
+public:
+    explicit CostLog(const char *label)
+        : m_label(label)
+    {
+        m_timer.start();
+    }
+    ~CostLog() { pc_editor::InfoLogger() << "[FuncCostLog]" << m_label << m_timer.elapsed() << "ms"; }
+    CostLog(const CostLog &) = delete;
+    CostLog &operator=(const CostLog &) = delete;
+
+private:
+    const char *m_label;
+    QElapsedTimer m_timer;
+};
 
 } // namespace
 
@@ -535,6 +583,184 @@ Vector ZKSourceBase::translate() const
     return vectorProperty("translate", {0.0, 0.0});
 }
 
+// ---------------------------------------------------------------------------------------------
+// Speed and time mapping
+
+void ZKSourceBase::setSpeed(double speed)
+{
+    pc_editor::DebugLogger() << "ZKSource" << " setSpeed() speed = " << speed;
+    if (get_producer()) {
+        set("speed", speed);
+        clearSpeedCache();
+        setIsCurveSpeed(false);
+    }
+    resetSourceTotalLengthWhenSpeedChanged();
+    notifyEventListeners([this](IZKSourceEventListener &listener) { listener.onSpeedChanged(*this); });
+}
+
+double ZKSourceBase::speed() const
+{
+    Mlt::Producer *main = validMainProducer();
+    return main && !isCurveSpeed() ? main->get_double("speed") : 1.0;
+}
+
+void ZKSourceBase::setIsCurveSpeed(bool curve)
+{
+    set("is_curve_speed", curve ? 1 : 0);
+}
+
+bool ZKSourceBase::isCurveSpeed() const
+{
+    return get_int("is_curve_speed") == 1;
+}
+
+void ZKSourceBase::fireCurveSpeedSet(int curve, const char *speedText)
+{
+    std::int32_t flag = curve;
+    fire_event("producer-curvespeed-set", &flag, const_cast<char *>(speedText));
+}
+
+void ZKSourceBase::resetCurveSpeed()
+{
+    if (get_producer()) {
+        fireCurveSpeedSet(0, kUnitSpeedText);
+        clearSpeedCache();
+        setIsCurveSpeed(false);
+        resetSourceTotalLengthWhenSpeedChanged();
+    }
+    notifyEventListeners([this](IZKSourceEventListener &listener) { listener.onCurveSpeedChanged(*this); });
+}
+
+void ZKSourceBase::setCurveSpeedPositions(const std::string &curve)
+{
+    if (!get_producer() || curve.empty())
+        return;
+    resetCurveSpeed();
+    fireCurveSpeedSet(1, curve.c_str());
+    set("curveSpeedPositions", curve.c_str());
+    clearSpeedCache();
+    setIsCurveSpeed(true);
+    resetSourceTotalLengthWhenSpeedChanged();
+    notifyEventListeners([this](IZKSourceEventListener &listener) { listener.onCurveSpeedChanged(*this); });
+}
+
+void ZKSourceBase::resetSourceTotalLengthWhenSpeedChanged()
+{
+    const std::int64_t total = totalLength();
+    const std::int64_t target = get_int64("custom_target_length");
+    if (total > 0 && total < target)
+        set("length", getSpeedPositionWithOriginPosition(target - 1, false) + 1);
+}
+
+void ZKSourceBase::clearSpeedCache()
+{
+    if (auto *table = static_cast<SpeedConvertCacheTable *>(get_data(kSpeedCache)))
+        table->clear();
+}
+
+void ZKSourceBase::convertSpeed(bool toSpeed, std::int64_t *originPosition, std::int64_t *speedPosition)
+{
+    if (!originPosition || !speedPosition)
+        return;
+    if (!isCurveSpeed() && speed() == 1.0) {
+        if (toSpeed)
+            *speedPosition = *originPosition;
+        else
+            *originPosition = *speedPosition;
+        return;
+    }
+    int size = 0;
+    auto *table = static_cast<SpeedConvertCacheTable *>(get_data(kSpeedCache, size));
+    if (table) {
+        bool hit = false;
+        const std::int64_t known = toSpeed ? *originPosition : *speedPosition;
+        const std::int64_t answer = table->query(known, toSpeed, &hit);
+        if (hit) {
+            (toSpeed ? *speedPosition : *originPosition) = answer;
+            return;
+        }
+    }
+    std::int32_t kind = toSpeed ? SpeedOfOriginPosition : OriginOfSpeedPosition;
+    if (toSpeed)
+        fire_event("producer-curvespeed-info", originPosition, &kind, speedPosition);
+    else
+        fire_event("producer-curvespeed-info", speedPosition, &kind, originPosition);
+    if (!table) {
+        const ProducerPtr main = getMainProducer();
+        if (!main)
+            return;
+        table = new SpeedConvertCacheTable;
+        main->set(kSpeedCache, table, 0, deleteSpeedCache);
+    }
+    if (*originPosition >= 0 && *speedPosition >= 0)
+        table->update(*originPosition, *speedPosition);
+}
+
+std::int64_t ZKSourceBase::mapPosition(std::int64_t position, bool isStart, bool toSpeed)
+{
+    if (!validMainProducer())
+        return 0;
+    if (PanoramaCompat::isPanoramaImage(path()))
+        return position;
+    std::int64_t known = isStart ? position : position + 1;
+    std::int64_t mapped = 0;
+    if (toSpeed)
+        convertSpeed(true, &known, &mapped);
+    else
+        convertSpeed(false, &mapped, &known);
+    return isStart ? mapped : mapped - 1;
+}
+
+std::int64_t ZKSourceBase::getOriginPositionWithSpeedPosition(std::int64_t position, bool isStart)
+{
+    return mapPosition(position, isStart, false);
+}
+
+std::int64_t ZKSourceBase::getSpeedPositionWithOriginPosition(std::int64_t position, bool isStart)
+{
+    return mapPosition(position, isStart, true);
+}
+
+std::int64_t ZKSourceBase::getOriginPositionWithClipSpeedPosition(std::int64_t position, bool isStart)
+{
+    if (!get_producer())
+        return 0;
+    return getOriginPositionWithSpeedPosition(position + get_in(), isStart);
+}
+
+double ZKSourceBase::speedQuery(std::int64_t position, int kind)
+{
+    Mlt::Producer *main = validMainProducer();
+    if (!main || PanoramaCompat::isPanoramaImage(path()))
+        return 1.0;
+    std::int32_t infoKind = kind;
+    double speed = 1.0;
+    main->fire_event("producer-curvespeed-info", &position, &infoKind, &speed);
+    return speed;
+}
+
+double ZKSourceBase::getSpeedWithClipSpeedPosition(std::int64_t position)
+{
+    return speedQuery(position, SpeedAtClipSpeedPosition);
+}
+
+double ZKSourceBase::getSpeedWithClipOriginPosition(std::int64_t position)
+{
+    return speedQuery(position, SpeedAtClipOriginPosition);
+}
+
+std::int64_t ZKSourceBase::clipPlayFrameCount() const
+{
+    Mlt::Producer *main = validMainProducer();
+    return main ? main->get_clip_playtime() : 0;
+}
+
+std::int64_t ZKSourceBase::getPlaytime() const
+{
+    Mlt::Producer *main = validMainProducer();
+    return main ? main->get_playtime() : 0;
+}
+
 void ZKSourceBase::setKeepSize(bool keep)
 {
     setMainFlag("keep_size", keep);
@@ -561,6 +787,169 @@ int ZKSourceBase::videoTrackCount() const
 {
     const ProducerPtr main = getMainProducer();
     return main ? main->get_int("meta.media.video_count") : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter slots and metadata
+
+std::shared_ptr<ZKFilter> ZKSourceBase::firstFilterByFilterType(int filterType) const
+{
+    const ProducerPtr main = getMainProducer();
+    if (!main)
+        return nullptr;
+    const int count = main->filter_count();
+    for (int index = 0; index < count; ++index) {
+        const std::unique_ptr<Mlt::Filter> found(main->filter(index));
+        if (!found || !found->get_filter())
+            continue;
+        auto filter = std::make_shared<ZKFilter>(found->get_filter());
+        if (filter->get_int("filter_type") == filterType)
+            return filter;
+    }
+    return nullptr;
+}
+
+void ZKSourceBase::replaceSlot(const std::shared_ptr<ZKFilter> &current, const std::shared_ptr<ZKFilter> &filter,
+                               bool throughSource)
+{
+    const ProducerPtr main = getMainProducer();
+    if (current) {
+        if (throughSource)
+            detach(*current);
+        else if (main)
+            main->detach(*current);
+    }
+    if (filter) {
+        if (throughSource)
+            attach(*filter);
+        else if (main)
+            main->attach(*filter);
+    }
+}
+
+void ZKSourceBase::setStyleFilterModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::Style)), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::styleFilterModel() const
+{
+    return firstFilterByFilterType(slotType(FilterType::Style));
+}
+
+void ZKSourceBase::setImageQualityFilterModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(imageQualityFilterModel(), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::imageQualityFilterModel() const
+{
+    return firstFilterByFilterType(slotType(FilterType::ImageQuality));
+}
+
+void ZKSourceBase::setFrameDataGetterFilterModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::Dashboard)), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::FrameDataGetterFilterModel() const
+{
+    return firstFilterByFilterType(slotType(FilterType::Dashboard));
+}
+
+void ZKSourceBase::setLutModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::LUT)), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::lutRevertModel() const
+{
+    return firstFilterByFilterType(slotType(FilterType::LUT));
+}
+
+void ZKSourceBase::setDenoiseFilter(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::Denoise)), filter, false);
+}
+
+void ZKSourceBase::setDashboardTexFilter(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(getDashboardTexFilter(), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::getDashboardTexFilter() const
+{
+    return firstFilterByFilterType(slotType(FilterType::DashboardTex));
+}
+
+void ZKSourceBase::setCroppingFilterModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::Cropping)), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::getCroppingFilterModel() const
+{
+    return firstFilterByFilterType(slotType(FilterType::Cropping));
+}
+
+void ZKSourceBase::setUnderWaterFilterModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(underWaterFilterModel(), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::underWaterFilterModel() const
+{
+    return firstFilterByFilterType(slotType(FilterType::Underwater));
+}
+
+void ZKSourceBase::setNdFilterModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::ND)), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::getShutterkit() const
+{
+    return firstFilterByFilterType(slotType(FilterType::ND));
+}
+
+void ZKSourceBase::setTonalEnhanceFilter(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::TonalEnhance)), filter, false);
+}
+
+std::shared_ptr<ZKFilter> ZKSourceBase::tonalEnhanceFilter() const
+{
+    return firstFilterByFilterType(slotType(FilterType::TonalEnhance));
+}
+
+void ZKSourceBase::setSuperSlowFilterModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::SuperSlow)), filter, true);
+}
+
+void ZKSourceBase::setDeflickerFilter(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::Deflicker)), filter, true);
+}
+
+void ZKSourceBase::setHdrLutModel(std::shared_ptr<ZKFilter> filter)
+{
+    replaceSlot(firstFilterByFilterType(slotType(FilterType::HdrLut)), filter, true);
+}
+
+std::pair<bool, QString> ZKSourceBase::fetchMetadata()
+{
+    const CostLog cost("ZKSourceBase.cpp:fetchMetadata");
+    if (!validMainProducer())
+        return {false, QStringLiteral("null get_producer")};
+    const ProducerPtr main = getMainProducer();
+    const int code = MetaHelper::fetchMetadata(main.get(), nullptr);
+    if (code == 0)
+        return {false, QString()};
+    const QString error = QString::fromStdString(MetaHelper::getErrorInfo(main.get()));
+    if (EventTracker::insertPath(path()))
+        EventTracker::getInstance()->trackEvent(MetadataErrorEvent::name, MetadataErrorEvent::properties(*this, error));
+    return {true, error};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -73,11 +73,67 @@ public:
     Vector scale() const override;
     void setTranslate(const Vector &translate) override;
     Vector translate() const override;
+
+    // Speed and time mapping. Origin positions lie on the media's own time line, speed positions
+    // on the clip's time line after its speed (the producers' "in", "out" and "length"). Every
+    // change of speed or curve empties the conversion cache and is told to the listeners.
+    void setSpeed(double speed) override;
+    // 1.0 while a curve is set or without a valid producer.
+    double speed() const override;
+    void setIsCurveSpeed(bool curve) override;
+    bool isCurveSpeed() const override;
+    // Back to constant speed 1.
+    void resetCurveSpeed() override;
+    // The curve text ("position=speed" joined by ";") on every producer; nothing for empty text.
+    void setCurveSpeedPositions(const std::string &curve) override;
     void setKeepSize(bool keep) override;
     bool keepSize() const override;
+    std::int64_t clipPlayFrameCount() const override;
+    std::int64_t getPlaytime() const override;
     void setVideoIndex(int index) override;
     bool is10bit() const override;
     int videoTrackCount() const override;
+
+    // Filter slots: at most one filter of each kind on the main producer, recognised by its
+    // "filter_type". Setting one replaces the slot's filter; an empty pointer empties the slot.
+    void setDeflickerFilter(std::shared_ptr<ZKFilter> filter) override;
+    void setImageQualityFilterModel(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> imageQualityFilterModel() const override;
+    void setUnderWaterFilterModel(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> underWaterFilterModel() const override;
+    void setDenoiseFilter(std::shared_ptr<ZKFilter> filter) override;
+    void setStyleFilterModel(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> styleFilterModel() const override;
+    void setFrameDataGetterFilterModel(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> FrameDataGetterFilterModel() const override;
+    void setLutModel(std::shared_ptr<ZKFilter> filter) override;
+    void setHdrLutModel(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> lutRevertModel() const override;
+    void setDashboardTexFilter(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> getDashboardTexFilter() const override;
+    void setTonalEnhanceFilter(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> tonalEnhanceFilter() const override;
+    void setCroppingFilterModel(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> getCroppingFilterModel() const override;
+    void setNdFilterModel(std::shared_ptr<ZKFilter> filter) override;
+    std::shared_ptr<ZKFilter> getShutterkit() const override;
+    // The first filter of that type on the main producer, or empty.
+    std::shared_ptr<ZKFilter> firstFilterByFilterType(int filterType) const override;
+    // Whether reading the clip's camera metadata failed, and why. A failure is reported to
+    // analytics once per path and run.
+    std::pair<bool, QString> fetchMetadata() override;
+    void clearSpeedCache() override;
+    // Writes the speed position of *originPosition (toSpeed) or the origin position of
+    // *speedPosition; answers are cached per main producer.
+    void convertSpeed(bool toSpeed, std::int64_t *originPosition, std::int64_t *speedPosition) override;
+    void setSuperSlowFilterModel(std::shared_ptr<ZKFilter> filter) override;
+    // isStart false maps an end (the last tick of a range) as the exclusive end less one tick.
+    // Positions map to themselves for a panoramic photo; 0 without a valid producer.
+    std::int64_t getOriginPositionWithClipSpeedPosition(std::int64_t position, bool isStart) override;
+    std::int64_t getOriginPositionWithSpeedPosition(std::int64_t position, bool isStart) override;
+    std::int64_t getSpeedPositionWithOriginPosition(std::int64_t position, bool isStart) override;
+    double getSpeedWithClipSpeedPosition(std::int64_t position) override;
+    double getSpeedWithClipOriginPosition(std::int64_t position) override;
 
     // A copy; empty when absent or without a producer.
     std::string get_string(const char *name) const override;
@@ -135,6 +191,8 @@ protected:
     // A "loader" producer for the UTF-8 path; it holds no engine producer when the file cannot be
     // opened, and none is even tried without a profile or a path.
     static ProducerPtr openProducer(const std::shared_ptr<ZKProfile> &profile, const char *path);
+    // Carries a custom target length over to the speed time line as the producers' "length".
+    void resetSourceTotalLengthWhenSpeedChanged();
     // Drops expired listeners, then calls f for each one alive, on a copy of the list, so that
     // listeners may register or leave meanwhile.
     void notifyEventListeners(const std::function<void(IZKSourceEventListener &)> &f);
@@ -151,6 +209,16 @@ private:
     // An int 1 or 0 on a valid main producer; read as not 0.
     void setMainFlag(const char *name, bool on);
     bool mainFlag(const char *name) const;
+    // Replaces the slot's current filter by filter (none: empties it), through the main producer
+    // or through this source's attach and detach.
+    void replaceSlot(const std::shared_ptr<ZKFilter> &current, const std::shared_ptr<ZKFilter> &filter,
+                     bool throughSource);
+    // Fires "producer-curvespeed-set" on every producer.
+    void fireCurveSpeedSet(int curve, const char *speedText);
+    // A "producer-curvespeed-info" query of the main producer for a speed; 1.0 when unanswered.
+    double speedQuery(std::int64_t position, int kind);
+    // The origin or speed position of position, mapping an end as the exclusive end less a tick.
+    std::int64_t mapPosition(std::int64_t position, bool isStart, bool toSpeed);
     void setVectorProperty(const char *name, const Vector &value);
     Vector vectorProperty(const char *name, const Vector &fallback) const;
 
