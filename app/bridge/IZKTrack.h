@@ -11,6 +11,7 @@ class ZKDramaSource;
 class ZKSource;
 class ZKTransition;
 namespace Mlt {
+class Drama;
 class Filter;
 class Producer;
 } // namespace Mlt

@@ -89,13 +89,22 @@ std::shared_ptr<IZKTrack> ZKDramaSource::createTrack(std::shared_ptr<ZKSource>, 
     return std::make_shared<ZKNormalTrack>(engineType, track);
 }
 
-ZKDramaSource::Lookup ZKDramaSource::lookUp(ZKDramaTractorType type, int track,
-                                            std::shared_ptr<IZKTrack> &found) const
+std::shared_ptr<IZKTrack> ZKDramaSource::checkedTrack(ZKDramaTractorType type, int track, bool reportMissing,
+                                                      const char *caller) const
 {
-    if (!isValidTractor(type) || track < 0)
-        return Lookup::InvalidArgs;
-    found = getTrack(type, track);
-    return found ? Lookup::Found : Lookup::NoTrack;
+    if (!isValidTractor(type) || track < 0) {
+        pc_editor::ErrorLogger() << BridgeLogHead::make(caller, __LINE__).constData() << "Invalid args";
+        return nullptr;
+    }
+    return reportMissing ? existingTrack(type, track, caller) : getTrack(type, track);
+}
+
+std::shared_ptr<IZKTrack> ZKDramaSource::existingTrack(ZKDramaTractorType type, int track, const char *caller) const
+{
+    std::shared_ptr<IZKTrack> found = getTrack(type, track);
+    if (!found)
+        pc_editor::ErrorLogger() << BridgeLogHead::make(caller, __LINE__).constData() << "track is null.";
+    return found;
 }
 
 std::shared_ptr<IZKTrack> ZKDramaSource::ensureTrack(const std::shared_ptr<ZKSource> &source,
@@ -146,19 +155,11 @@ void ZKDramaSource::setTractorWithVolume(ZKDramaTractorType type, double volume)
 
 bool ZKDramaSource::setTrackAudioVolume_tractor_track_volume(ZKDramaTractorType type, int track, double volume)
 {
-    std::shared_ptr<IZKTrack> found;
-    switch (lookUp(type, track, found)) {
-    case Lookup::InvalidArgs:
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Invalid args";
+    const std::shared_ptr<IZKTrack> target = checkedTrack(type, track, true, __func__);
+    if (!target)
         return false;
-    case Lookup::NoTrack:
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
-        return false;
-    case Lookup::Found:
-        break;
-    }
     DramaLock lock(m_drama.get());
-    found->setAudioVolume(*this, volume);
+    target->setAudioVolume(*this, volume);
     return true;
 }
 
@@ -167,27 +168,21 @@ bool ZKDramaSource::setTrackAudioVolume_tractor_track_volume(ZKDramaTractorType 
 
 bool ZKDramaSource::setTrackVisibleAtTractorWithTrack(ZKDramaTractorType type, int track, ZKInvisibility visibility)
 {
-    std::shared_ptr<IZKTrack> found;
-    const Lookup lookup = lookUp(type, track, found);
-    if (lookup == Lookup::InvalidArgs)
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Invalid args";
-    if (lookup != Lookup::Found)
+    const std::shared_ptr<IZKTrack> target = checkedTrack(type, track, false, __func__);
+    if (!target)
         return false;
     DramaLock lock(m_drama.get());
-    found->setInvisibility(*this, visibility);
+    target->setInvisibility(*this, visibility);
     return true;
 }
 
 ZKInvisibility ZKDramaSource::trackVisibleAtTractorWithTrack(ZKDramaTractorType type, int track)
 {
-    std::shared_ptr<IZKTrack> found;
-    const Lookup lookup = lookUp(type, track, found);
-    if (lookup == Lookup::InvalidArgs)
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Invalid args";
-    if (lookup != Lookup::Found)
+    const std::shared_ptr<IZKTrack> target = checkedTrack(type, track, false, __func__);
+    if (!target)
         return AllVisible;
     DramaLock lock(m_drama.get());
-    return found->invisibility(*this);
+    return target->invisibility(*this);
 }
 
 void ZKDramaSource::clearAllTrackAtTractor(ZKDramaTractorType type)
@@ -206,31 +201,25 @@ void ZKDramaSource::clearAllTrackAtTractor(ZKDramaTractorType type)
 
 bool ZKDramaSource::clearTrackAtTractor(ZKDramaTractorType type, int track)
 {
-    std::shared_ptr<IZKTrack> found;
-    const Lookup lookup = lookUp(type, track, found);
-    if (lookup == Lookup::InvalidArgs)
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Invalid args";
-    if (lookup != Lookup::Found)
+    const std::shared_ptr<IZKTrack> target = checkedTrack(type, track, false, __func__);
+    if (!target)
         return false;
     DramaLock lock(m_drama.get());
-    found->clear(*this);
+    target->clear(*this);
     return true;
 }
 
 bool ZKDramaSource::removeSourceAtTractor(ZKDramaTractorType type, int track, int clip)
 {
-    std::shared_ptr<IZKTrack> found;
-    const Lookup lookup = clip < 0 ? Lookup::InvalidArgs : lookUp(type, track, found);
-    if (lookup == Lookup::InvalidArgs) {
+    if (clip < 0) {
         pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Invalid args";
         return false;
     }
-    if (lookup == Lookup::NoTrack) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = checkedTrack(type, track, true, __func__);
+    if (!target)
         return false;
-    }
     DramaLock lock(m_drama.get());
-    return found->removeSource(*this, clip);
+    return target->removeSource(*this, clip);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,11 +259,9 @@ int ZKDramaSource::trackReplaceProducer(std::shared_ptr<ZKSource> source, ZKDram
 {
     if (!placeable(source, type, track) || clip < 0)
         return -1;
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = existingTrack(type, track, __func__);
+    if (!target)
         return -1;
-    }
     DramaLock lock(m_drama.get());
     return target->replaceSource(*this, source, clip);
 }
@@ -295,11 +282,9 @@ void ZKDramaSource::plantTransitionRactorTrackClip(std::shared_ptr<ZKTransition>
                                  << "transitionNull=" << !transition << "innerTransitionNull=" << innerNull;
         return;
     }
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = existingTrack(type, track, __func__);
+    if (!target)
         return;
-    }
     std::int64_t length = transition->get_length();
     if (length < 1)
         length = m_profile ? m_profile->position_for_time(kDefaultTransitionSeconds)
@@ -325,11 +310,9 @@ void ZKDramaSource::plantTransitionRemoveTrackClip(ZKDramaTractorType type, int 
                                  << "type=" << int(type) << "track=" << track << "clip=" << clip;
         return;
     }
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = existingTrack(type, track, __func__);
+    if (!target)
         return;
-    }
     DramaLock lock(m_drama.get());
     const int result = target->removeTransition(*this, clip);
     pc_editor::InfoLogger() << ZK_LOG_HEAD << "[TransitionState][ZKDramaSource::removeTransition] done"
@@ -347,11 +330,9 @@ int ZKDramaSource::trackTransitionSetLength(ZKDramaTractorType type, int track, 
                                  << "length=" << length;
         return -1;
     }
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = existingTrack(type, track, __func__);
+    if (!target)
         return -1;
-    }
     DramaLock lock(m_drama.get());
     const int result = target->setTransitionLength(*this, clip, length);
     pc_editor::InfoLogger() << ZK_LOG_HEAD << "[TransitionState][ZKDramaSource::setTransitionLength] done"
@@ -365,11 +346,9 @@ void ZKDramaSource::trackTransitionPosition(ZKDramaTractorType type, int track, 
 {
     if (!isValidTractor(type) || track < 0 || clip < 0 || !in || !out)
         return;
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = existingTrack(type, track, __func__);
+    if (!target)
         return;
-    }
     DramaLock lock(m_drama.get());
     target->getTransitionPosition(*this, clip, in, out);
 }
@@ -382,11 +361,9 @@ int ZKDramaSource::blankSource_tractor_track_clip_blankIn_blankOut(ZKDramaTracto
 {
     if (!isValidTractor(type) || track < 0 || clip < 0)
         return -1;
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = existingTrack(type, track, __func__);
+    if (!target)
         return -1;
-    }
     DramaLock lock(m_drama.get());
     return target->setSourceBlank(*this, clip, blankIn, blankOut);
 }
@@ -416,30 +393,26 @@ int ZKDramaSource::track_move_producer_to_position(ZKDramaTractorType type, int 
     return result;
 }
 
-void ZKDramaSource::attachFilter_tractor_track(std::shared_ptr<ZKFilter> filter, ZKDramaTractorType type, int track)
+void ZKDramaSource::editFilter(const std::shared_ptr<ZKFilter> &filter, ZKDramaTractorType type, int track,
+                               int (IZKTrack::*edit)(ZKDramaSource &, Mlt::Filter &), const char *caller)
 {
     if (!isValidTractor(type) || track < 0 || !filter || !filter->get_filter())
         return;
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = existingTrack(type, track, caller);
+    if (!target)
         return;
-    }
     DramaLock lock(m_drama.get());
-    target->attachFilter(*this, *filter);
+    ((*target).*edit)(*this, *filter);
+}
+
+void ZKDramaSource::attachFilter_tractor_track(std::shared_ptr<ZKFilter> filter, ZKDramaTractorType type, int track)
+{
+    editFilter(filter, type, track, &IZKTrack::attachFilter, __func__);
 }
 
 void ZKDramaSource::detachFilter_tractor_track(std::shared_ptr<ZKFilter> filter, ZKDramaTractorType type, int track)
 {
-    if (!isValidTractor(type) || track < 0 || !filter || !filter->get_filter())
-        return;
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
-        return;
-    }
-    DramaLock lock(m_drama.get());
-    target->detachFilter(*this, *filter);
+    editFilter(filter, type, track, &IZKTrack::detachFilter, __func__);
 }
 
 int ZKDramaSource::sourceCountAtTractor_track(ZKDramaTractorType type, int track)
@@ -455,11 +428,9 @@ std::int64_t ZKDramaSource::sourcePositionAtTractor(ZKDramaTractorType type, int
 {
     if (!m_drama || !m_drama->get_drama() || !isValidTractor(type) || track < 0 || clip < 0)
         return -1;
-    const std::shared_ptr<IZKTrack> target = getTrack(type, track);
-    if (!target) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track is null.";
+    const std::shared_ptr<IZKTrack> target = existingTrack(type, track, __func__);
+    if (!target)
         return -1;
-    }
     DramaLock lock(m_drama.get());
     return target->getSourcePosition(*this, clip, flag);
 }

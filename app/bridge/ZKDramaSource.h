@@ -96,10 +96,14 @@ public:
 
 private:
     static bool isValidTractor(ZKDramaTractorType type);
-    // The track object when the arguments are valid and it exists; "Invalid args" or
-    // "track is null." as the caller asks.
-    enum class Lookup { Found, InvalidArgs, NoTrack };
-    Lookup lookUp(ZKDramaTractorType type, int track, std::shared_ptr<IZKTrack> &found) const;
+    // The track object of valid arguments, or empty: "Invalid args" for invalid ones, and
+    // "track is null." for a missing object when the caller reports that.
+    std::shared_ptr<IZKTrack> checkedTrack(ZKDramaTractorType type, int track, bool reportMissing,
+                                           const char *caller) const;
+    // The track object, or empty with "track is null." under the caller's name.
+    std::shared_ptr<IZKTrack> existingTrack(ZKDramaTractorType type, int track, const char *caller) const;
+    void editFilter(const std::shared_ptr<ZKFilter> &filter, ZKDramaTractorType type, int track,
+                    int (IZKTrack::*edit)(ZKDramaSource &, Mlt::Filter &), const char *caller);
     std::shared_ptr<IZKTrack> ensureTrack(const std::shared_ptr<ZKSource> &source, ZKDramaTractorType type, int track);
     bool placeable(const std::shared_ptr<ZKSource> &source, ZKDramaTractorType type, int track) const;
 

@@ -200,27 +200,41 @@ bool ZKTrackBase::removeSource(ZKDramaSource &drama, int clip)
     return true;
 }
 
-int ZKTrackBase::appendSource(ZKDramaSource &drama, std::shared_ptr<ZKSource> source)
+bool ZKTrackBase::validClip(int clip)
+{
+    if (clip >= 0)
+        return true;
+    pc_editor::ErrorLogger() << ZK_LOG_HEAD << "clip is invalid:" << clip;
+    return false;
+}
+
+int ZKTrackBase::placeSource(ZKDramaSource &drama, const std::shared_ptr<ZKSource> &source,
+                             const std::function<int(Mlt::Drama &, Mlt::Producer &)> &place)
 {
     Mlt::Producer *main = mainProducerOf(source);
     if (!main)
         return -1;
-    const int result = drama.drama()->track_append_producer(*main, m_type, m_trackIndex, 0, 0);
+    const int result = place(*drama.drama(), *main);
+    // Listed whatever the engine answered: the synchronisation drops it again when it failed.
     appendSourceToList(source);
     syncSourceList(drama);
     return result;
+}
+
+int ZKTrackBase::appendSource(ZKDramaSource &drama, std::shared_ptr<ZKSource> source)
+{
+    return placeSource(drama, source, [this](Mlt::Drama &engine, Mlt::Producer &main) {
+        return engine.track_append_producer(main, m_type, m_trackIndex, 0, 0);
+    });
 }
 
 int ZKTrackBase::insertSourceAtPosition(ZKDramaSource &drama, std::shared_ptr<ZKSource> source, std::int64_t position)
 {
     pc_editor::DebugLogger() << ZK_LOG_HEAD << "trackType:" << tractorTypeToString(m_type)
                              << " trackIndex:" << m_trackIndex << " position:" << position;
-    Mlt::Producer *main = mainProducerOf(source);
-    if (!main)
-        return -1;
-    const int result = drama.drama()->track_insert_producer_at_position(*main, m_type, m_trackIndex, position);
-    appendSourceToList(source);
-    syncSourceList(drama);
+    const int result = placeSource(drama, source, [this, position](Mlt::Drama &engine, Mlt::Producer &main) {
+        return engine.track_insert_producer_at_position(main, m_type, m_trackIndex, position);
+    });
     if (result < 0)
         pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track_insert_producer_at_position failed";
     return result;
@@ -228,32 +242,20 @@ int ZKTrackBase::insertSourceAtPosition(ZKDramaSource &drama, std::shared_ptr<ZK
 
 int ZKTrackBase::insertSourceAtClip(ZKDramaSource &drama, std::shared_ptr<ZKSource> source, int clip)
 {
-    if (clip < 0) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "clip is invalid:" << clip;
+    if (!validClip(clip))
         return -1;
-    }
-    Mlt::Producer *main = mainProducerOf(source);
-    if (!main)
-        return -1;
-    const int result = drama.drama()->track_insert_producer_at_clip(*main, m_type, m_trackIndex, clip);
-    appendSourceToList(source);
-    syncSourceList(drama);
-    return result;
+    return placeSource(drama, source, [this, clip](Mlt::Drama &engine, Mlt::Producer &main) {
+        return engine.track_insert_producer_at_clip(main, m_type, m_trackIndex, clip);
+    });
 }
 
 int ZKTrackBase::replaceSource(ZKDramaSource &drama, std::shared_ptr<ZKSource> source, int clip)
 {
-    if (clip < 0) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "clip is invalid:" << clip;
+    if (!validClip(clip))
         return -1;
-    }
-    Mlt::Producer *main = mainProducerOf(source);
-    if (!main)
-        return -1;
-    const int result = drama.drama()->track_replace_producer(*main, m_type, m_trackIndex, clip);
-    appendSourceToList(source);
-    syncSourceList(drama);
-    return result;
+    return placeSource(drama, source, [this, clip](Mlt::Drama &engine, Mlt::Producer &main) {
+        return engine.track_replace_producer(main, m_type, m_trackIndex, clip);
+    });
 }
 
 int ZKTrackBase::plantTransitionFilter(ZKDramaSource &drama, std::shared_ptr<ZKTransition> transition, int clip)

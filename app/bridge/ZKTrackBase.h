@@ -3,6 +3,7 @@
 #include "IZKSourceEventListener.h"
 #include "IZKTrack.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,7 +61,14 @@ public:
     // Appends and registers a source that is not in the list yet.
     void appendSourceToList(const std::shared_ptr<ZKSource> &source);
 
+protected:
+    // True for a clip index of 0 or more; otherwise an error line.
+    static bool validClip(int clip);
+
 private:
+    // Places the source's main producer with place, then lists the source and synchronises.
+    int placeSource(ZKDramaSource &drama, const std::shared_ptr<ZKSource> &source,
+                    const std::function<int(Mlt::Drama &, Mlt::Producer &)> &place);
     std::weak_ptr<IZKSourceEventListener> asListener();
 
     mlt_drama_tractor_type m_type;

@@ -75,10 +75,8 @@ int ZKVideoTrack::insertSourceAtClip(ZKDramaSource &drama, std::shared_ptr<ZKSou
 
 int ZKVideoTrack::replaceSource(ZKDramaSource &drama, std::shared_ptr<ZKSource> source, int clip)
 {
-    if (clip < 0) {
-        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "clip is invalid:" << clip;
+    if (!validClip(clip))
         return -1;
-    }
     ZKTrackBase::replaceSource(drama, std::move(source), clip);
     reorderTrack(drama);
     return 0;

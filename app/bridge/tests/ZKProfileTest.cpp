@@ -1,5 +1,5 @@
 // The profile's presets and what they do to the decoding of a wide generated video.
-#include "BridgeTestMedia.h"
+#include "AppTestMedia.h"
 #include "ZKProfile.h"
 #include "ZKSourceFactory.h"
 
@@ -41,12 +41,12 @@ QSize decodedSize(const std::shared_ptr<ZKProfile> &profile, const std::string &
 
 TEST(ZKProfileTest, LowerSpecDecodesAWideVideoWithin1920PixelsASide)
 {
-    TestClipSpec spec = BridgeTestMedia::streams("v");
+    TestClipSpec spec = AppTestMedia::streams("v");
     spec.width = 2560;
     spec.height = 1280;
     spec.videoFrames = 2;
-    const std::string path = BridgeTestMedia::movie("wide.mp4", spec);
-    ASSERT_EQ(BridgeTestMedia::probe(path).width, 2560);
+    const std::string path = AppTestMedia::movie("wide.mp4", spec);
+    ASSERT_EQ(AppTestMedia::probe(path).width, 2560);
 
     auto profile = std::make_shared<ZKProfile>();
     profile->set_width(2560);

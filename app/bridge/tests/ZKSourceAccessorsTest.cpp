@@ -1,7 +1,7 @@
 // The clip property accessors over sources of generated files: what they read of the engine's
 // file producers (checked against FFmpeg's own reading of the file), what they write, their
 // defaults when the file does not open, the per-stream volume and mute, and the dumps.
-#include "BridgeTestMedia.h"
+#include "AppTestMedia.h"
 #include "ZKSingleSource.h"
 #include "ZKSourceFactory.h"
 
@@ -23,8 +23,8 @@ protected:
     {
         return ZKSourceFactory::create(profile, path.c_str(), extraAudioCount);
     }
-    static std::string video() { return BridgeTestMedia::movie("clip.mp4", BridgeTestMedia::streams("va")); }
-    static std::string threeStreams() { return BridgeTestMedia::movie("three.mp4", BridgeTestMedia::streams("vaaa")); }
+    static std::string video() { return AppTestMedia::movie("clip.mp4", AppTestMedia::streams("va")); }
+    static std::string threeStreams() { return AppTestMedia::movie("three.mp4", AppTestMedia::streams("vaaa")); }
 
     std::shared_ptr<ZKProfile> profile = std::make_shared<ZKProfile>();
 };
@@ -32,7 +32,7 @@ protected:
 TEST_F(ZKSourceAccessorsTest, MediaFactsAreThoseOfTheFile)
 {
     const std::string path = video();
-    const BridgeTestMedia::Probe probe = BridgeTestMedia::probe(path);
+    const AppTestMedia::Probe probe = AppTestMedia::probe(path);
     ASSERT_EQ(probe.videoCodec, "h264");
     const auto source = open(path);
     ASSERT_NE(source->get_producer(), nullptr);
@@ -51,14 +51,14 @@ TEST_F(ZKSourceAccessorsTest, MediaFactsAreThoseOfTheFile)
     // The media's own length in ticks of 1/30000 s, within a frame of the container's duration.
     EXPECT_NEAR(double(source->totalLength()), probe.seconds * 30000, 1200);
 
-    const auto sound = open(BridgeTestMedia::movie("sound.aac", BridgeTestMedia::streams("a")));
+    const auto sound = open(AppTestMedia::movie("sound.aac", AppTestMedia::streams("a")));
     ASSERT_NE(sound->get_producer(), nullptr);
     EXPECT_TRUE(sound->isAudio());
     EXPECT_FALSE(sound->isVideo() || sound->isHasAudioPresent());
     EXPECT_EQ(sound->video_codec(), "");
     EXPECT_DOUBLE_EQ(sound->frameRate(), 0.0);
 
-    const auto photo = open(BridgeTestMedia::photo("still.png"));
+    const auto photo = open(AppTestMedia::photo("still.png"));
     ASSERT_NE(photo->get_producer(), nullptr);
     EXPECT_TRUE(photo->isPhoto());
     EXPECT_EQ(photo->getSize(), QSize(32, 16));
@@ -202,7 +202,7 @@ TEST_F(ZKSourceAccessorsTest, SourceOfAMissingFileAnswersDefaultsAndChangesNothi
 {
     for (const int count : {0, 2}) {
         SCOPED_TRACE(count);
-        const auto source = open(BridgeTestMedia::missing("gone.mp4"), count);
+        const auto source = open(AppTestMedia::scratch("gone.mp4"), count);
         ASSERT_EQ(source->get_producer(), nullptr);
         testing_support::MessageCapture capture;
         source->setLoop(true);
@@ -300,7 +300,7 @@ TEST_F(ZKSourceAccessorsTest, DumpOfASingleOrInvalidSourceHasNoExtraTracks)
         EXPECT_EQ(capture.count("Extra Audio Tracks"), 0);
     }
     testing_support::MessageCapture capture;
-    open(BridgeTestMedia::missing("gone.mp4"), 0)->printInfo();
+    open(AppTestMedia::scratch("gone.mp4"), 0)->printInfo();
     EXPECT_EQ(capture.count("[MLT] printInfo: No valid main producer"), 1);
     EXPECT_EQ(capture.messages().size(), 1);
 }

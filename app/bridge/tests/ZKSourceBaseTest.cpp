@@ -1,7 +1,7 @@
 // The source base's generic property access, pass-through and listeners. Real multi sources over
 // a generated file carry the writes; a stand-in with a hand-made producer list shows what the
 // base does with a producer that refuses.
-#include "BridgeTestMedia.h"
+#include "AppTestMedia.h"
 #include "SharedPropertyData.h"
 #include "Vector.h"
 #include "ZKSingleSource.h"
@@ -56,7 +56,7 @@ protected:
     std::shared_ptr<ZKSource> threeStreams()
     {
         return ZKSourceFactory::create(
-            profile, BridgeTestMedia::movie("three.mp4", BridgeTestMedia::streams("vaaa")).c_str(), -1);
+            profile, AppTestMedia::movie("three.mp4", AppTestMedia::streams("vaaa")).c_str(), -1);
     }
 
     std::shared_ptr<ZKProfile> profile = std::make_shared<ZKProfile>();

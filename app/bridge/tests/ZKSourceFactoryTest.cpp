@@ -1,6 +1,6 @@
 // The factory over files written with the FFmpeg libraries and opened by the engine's real
 // "loader": which kind of source it makes, and what each producer of a multi source is told.
-#include "BridgeTestMedia.h"
+#include "AppTestMedia.h"
 #include "ZKMultiSource.h"
 #include "ZKSingleSource.h"
 #include "ZKSourceFactory.h"
@@ -25,26 +25,26 @@ std::string pathOf(File file)
 {
     switch (file) {
     case File::OneStream:
-        return BridgeTestMedia::movie("one.mp4", BridgeTestMedia::streams("va"));
+        return AppTestMedia::movie("one.mp4", AppTestMedia::streams("va"));
     case File::TwoStreams:
-        return BridgeTestMedia::movie("two.mp4", BridgeTestMedia::streams("vaa"));
+        return AppTestMedia::movie("two.mp4", AppTestMedia::streams("vaa"));
     case File::ThreeStreams:
-        return BridgeTestMedia::movie("three.mp4", BridgeTestMedia::streams("vaaa"));
+        return AppTestMedia::movie("three.mp4", AppTestMedia::streams("vaaa"));
     case File::AacBeside:
         // One second of sound beside one second of video: the same recording.
-        BridgeTestMedia::movie("beside.aac", BridgeTestMedia::streams("a"));
-        return BridgeTestMedia::movie("beside.mp4", BridgeTestMedia::streams("va"));
+        AppTestMedia::movie("beside.aac", AppTestMedia::streams("a"));
+        return AppTestMedia::movie("beside.mp4", AppTestMedia::streams("va"));
     case File::AacOfAnotherLength: {
         // Two seconds of sound beside one second of video: another recording.
-        TestClipSpec longer = BridgeTestMedia::streams("a");
+        TestClipSpec longer = AppTestMedia::streams("a");
         longer.audioSamples = 2 * longer.sampleRate;
-        BridgeTestMedia::movie("apart.aac", longer);
-        return BridgeTestMedia::movie("apart.mp4", BridgeTestMedia::streams("va"));
+        AppTestMedia::movie("apart.aac", longer);
+        return AppTestMedia::movie("apart.mp4", AppTestMedia::streams("va"));
     }
     case File::Photo:
-        return BridgeTestMedia::photo("photo.png");
+        return AppTestMedia::photo("photo.png");
     case File::Missing:
-        return BridgeTestMedia::missing("clip.mp4");
+        return AppTestMedia::scratch("clip.mp4");
     }
     return {};
 }

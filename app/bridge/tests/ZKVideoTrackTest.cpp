@@ -1,7 +1,7 @@
 // Video tracks over generated clips with a second (and third) audio stream: where their extra
 // producers land on the hidden audio tracks after each edit, in and out change and speed change,
 // with two video tracks; and edits made while another thread pulls frames of the drama.
-#include "BridgeTestMedia.h"
+#include "AppTestMedia.h"
 #include "SafeNestedLockGuard.h"
 #include "ZKDramaSource.h"
 #include "ZKSourceFactory.h"
@@ -38,7 +38,7 @@ protected:
 
     std::shared_ptr<ZKSource> open(const char *streams)
     {
-        const std::string path = BridgeTestMedia::movie(std::string(streams) + ".mp4", BridgeTestMedia::streams(streams));
+        const std::string path = AppTestMedia::movie(std::string(streams) + ".mp4", AppTestMedia::streams(streams));
         return ZKSourceFactory::create(profile, path.c_str(), -1);
     }
 

@@ -1,4 +1,4 @@
-#include "BridgeTestMedia.h"
+#include "AppTestMedia.h"
 
 #include "TestFolder.h"
 
@@ -35,7 +35,7 @@ std::map<std::string, std::string> &written()
 }
 
 // One RGB picture through FFmpeg's PNG encoder; empty on success, else what went wrong.
-std::string writePng(const std::string &path, int width, int height)
+std::string writePicture(const std::string &path, int width, int height)
 {
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
     std::unique_ptr<AVCodecContext, void (*)(AVCodecContext *)> context(
@@ -82,29 +82,34 @@ std::string writeOnce(const std::string &name, Writer write)
 
 } // namespace
 
-TestClipSpec BridgeTestMedia::streams(const char *streams)
+TestClipSpec AppTestMedia::streams(const char *streams)
 {
     TestClipSpec spec;
     spec.streams = streams;
     return spec;
 }
 
-std::string BridgeTestMedia::movie(const std::string &name, const TestClipSpec &spec)
+std::string AppTestMedia::movie(const std::string &name, const TestClipSpec &spec)
 {
     return writeOnce(name, [&](const std::string &path) { return TestClipWriter::write(path, spec); });
 }
 
-std::string BridgeTestMedia::photo(const std::string &name)
+std::string AppTestMedia::photo(const std::string &name)
 {
-    return writeOnce(name, [](const std::string &path) { return writePng(path, 32, 16); });
+    return writeOnce(name, [](const std::string &path) { return writePicture(path, 32, 16); });
 }
 
-std::string BridgeTestMedia::missing(const std::string &name)
+std::string AppTestMedia::scratch(const std::string &name)
 {
-    return folder().path("missing-" + name);
+    return folder().path("scratch-" + name);
 }
 
-BridgeTestMedia::Probe BridgeTestMedia::probe(const std::string &path)
+std::string AppTestMedia::writePng(const std::string &path)
+{
+    return writePicture(path, 32, 16);
+}
+
+AppTestMedia::Probe AppTestMedia::probe(const std::string &path)
 {
     Probe probe;
     AVFormatContext *raw = nullptr;

@@ -4,12 +4,12 @@
 
 #include <string>
 
-// Media files the bridge tests make for themselves with the FFmpeg libraries, in one folder per
-// test program, and what FFmpeg reads back from a file: the reference the tests compare with.
-class BridgeTestMedia
+// Media files the program's tests make for themselves with the FFmpeg libraries, in one folder
+// per test program, and what FFmpeg reads back from a file: the reference the tests compare with.
+class AppTestMedia
 {
 public:
-    BridgeTestMedia() = delete;
+    AppTestMedia() = delete;
 
     // TestClipSpec with these streams ('v' H.264 video, 'a' AAC sound) and the writer's defaults:
     // 25 frames of 64x64 at 25 per second, one second of a 440 Hz tone per audio stream.
@@ -19,8 +19,10 @@ public:
     static std::string movie(const std::string &name, const TestClipSpec &spec);
     // A 32x16 PNG picture, written once per name.
     static std::string photo(const std::string &name);
-    // A path in the folder where nothing is written.
-    static std::string missing(const std::string &name);
+    // A path in the folder that none of the above writes: a file a test writes itself, or none.
+    static std::string scratch(const std::string &name);
+    // A 32x16 PNG picture at the path; empty on success, else what went wrong.
+    static std::string writePng(const std::string &path);
 
     struct Probe
     {
