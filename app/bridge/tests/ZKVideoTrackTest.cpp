@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -193,13 +194,10 @@ TEST_F(ZKVideoTrackTest, AVideoTrackObjectOfAnotherKindHasNoHiddenTracks)
     EXPECT_EQ(ZKVideoTrack(drama.get(), mlt_drama_tractor_cover, 2).hiddenAudioTrackIndices(), std::vector<int>{112});
 }
 
-TEST_F(ZKVideoTrackTest, EditsWaitForTheFrameInProgressWhileFramesArePulled)
+// Whether change, run while another thread holds the drama's lock as a frame in progress does,
+// waits until that thread lets go.
+::testing::AssertionResult waitsForAFrameInProgress(Mlt::Drama &engine, const std::function<void()> &change)
 {
-    const auto first = open("vaa");
-    drama->addSource_tractor_track(first, kVideo, 0);
-    Mlt::Drama &engine = *drama->drama();
-
-    // A frame in progress holds the drama's lock: an edit waits for it.
     std::promise<void> release;
     std::promise<void> held;
     std::thread frame([&] {
@@ -209,11 +207,33 @@ TEST_F(ZKVideoTrackTest, EditsWaitForTheFrameInProgressWhileFramesArePulled)
         mlt_service_unlock(engine.get_service());
     });
     held.get_future().wait();
-    auto edit = std::async(std::launch::async, [&] { return drama->addSource_tractor_track(open("va"), kVideo, 0); });
-    EXPECT_EQ(edit.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    auto edit = std::async(std::launch::async, change);
+    const bool waited = edit.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
     release.set_value();
     frame.join();
-    EXPECT_EQ(edit.get(), 0);
+    const bool finished = edit.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (waited && finished)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (waited ? "never finished" : "did not wait");
+}
+
+TEST_F(ZKVideoTrackTest, ARebuildStartedByASourceWaitsForTheFrameInProgress)
+{
+    const auto plain = open("va");
+    drama->addSource_tractor_track(plain, kVideo, 0);
+    EXPECT_TRUE(waitsForAFrameInProgress(*drama->drama(), [&] { plain->set_in_and_out(0, 9999); }));
+}
+
+TEST_F(ZKVideoTrackTest, EditsWaitForTheFrameInProgressWhileFramesArePulled)
+{
+    const auto first = open("vaa");
+    drama->addSource_tractor_track(first, kVideo, 0);
+    Mlt::Drama &engine = *drama->drama();
+
+    // A frame in progress holds the drama's lock: an edit waits for it.
+    const auto plain = open("va");
+    EXPECT_TRUE(waitsForAFrameInProgress(engine, [&] { drama->addSource_tractor_track(plain, kVideo, 0); }));
+    EXPECT_EQ(drama->sourceCountAtTractor_track(kVideo, 0), 2);
 
     // Frames pulled on another thread while this one edits.
     std::atomic<bool> stop{false};
