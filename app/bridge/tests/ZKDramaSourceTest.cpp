@@ -356,6 +356,17 @@ TEST_F(ZKDramaSourceTest, TransitionWrapperAnswersLengthOverlapAndSlug)
     EXPECT_EQ(unknown.get_string("slug"), "");
 }
 
+TEST_F(ZKDramaSourceTest, TransitionKeepsItsProfileAlive)
+{
+    auto own = std::make_shared<ZKProfile>();
+    std::weak_ptr<ZKProfile> weak = own;
+    auto made = std::make_unique<ZKTransition>(own, kTransitionService, nullptr);
+    own.reset();
+    EXPECT_FALSE(weak.expired());
+    made.reset();
+    EXPECT_TRUE(weak.expired());
+}
+
 TEST(TractorTypeTest, NamesAndTheQmlSingleton)
 {
     const struct
