@@ -289,11 +289,18 @@ private:
         }
     }
 
-    // False, refusing the whole document, when the new bag would nest too deep.
+    // False, refusing the whole document, when the new bag would nest too deep or under a
+    // private name: bags keep typed data of their own under such names ("_events", "_profile"),
+    // which a nested bag would stand in for. The writer never writes private names.
     bool push(const std::string &key)
     {
         if (m_stack.size() > kMaxYamlDepth) {
             mlt_log(nullptr, MLT_LOG_ERROR, "YAML nesting deeper than %zu levels refused\n", kMaxYamlDepth);
+            m_failed = true;
+            return false;
+        }
+        if (startsWith(key, "_")) {
+            mlt_log(nullptr, MLT_LOG_ERROR, "YAML mapping under the private name %s refused\n", key.c_str());
             m_failed = true;
             return false;
         }

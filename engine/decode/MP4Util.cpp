@@ -100,6 +100,7 @@ int MP4Util::WriteInfoAsync(std::shared_ptr<MP4UtilCallback> callback)
 {
     Wait();
     callback_ = std::move(callback);
+    std::lock_guard<std::mutex> lock(worker_mutex_);
     try {
         worker_ = std::make_unique<std::thread>(&MP4Util::Run, this);
     } catch (const std::system_error&) {
@@ -123,14 +124,18 @@ void MP4Util::Run()
 
 int MP4Util::Wait()
 {
-    if (!worker_)
+    std::unique_ptr<std::thread> worker;
+    {
+        std::lock_guard<std::mutex> lock(worker_mutex_);
+        worker = std::move(worker_);
+    }
+    if (!worker)
         return 0;
     // Called from the callback on the worker itself, which cannot join itself.
-    if (worker_->get_id() == std::this_thread::get_id())
-        worker_->detach();
-    else if (worker_->joinable())
-        worker_->join();
-    worker_.reset();
+    if (worker->get_id() == std::this_thread::get_id())
+        worker->detach();
+    else if (worker->joinable())
+        worker->join();
     return 0;
 }
 

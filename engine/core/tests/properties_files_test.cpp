@@ -333,6 +333,22 @@ TEST_F(Files, YamlNestingIsLimited)
     EXPECT_EQ(mlt_properties_parse_yaml_string(items.c_str()), nullptr);
 }
 
+// A bag keeps typed data of its own under private names; a mapping there would stand in for it
+// and crash the next change of the bag (found by fuzzing). Such documents are refused; private
+// scalars stay text.
+TEST_F(Files, YamlMappingsUnderPrivateNamesAreRefused)
+{
+    for (const char *text : {"_events:\n  a: 1\nb: 2\n", "_profile:\n  width: 1\n", "outer:\n  _events:\n    a: 1\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(mlt_properties_parse_yaml_string(text), nullptr);
+    }
+    mlt_properties bag = mlt_properties_parse_yaml_string("_events: 1\nb: 2\n");
+    ASSERT_NE(bag, nullptr);
+    mlt_properties_set(bag, "c", "3");
+    EXPECT_STREQ(mlt_properties_get(bag, "b"), "2");
+    mlt_properties_close(bag);
+}
+
 // A long block is gathered once, not copied again for every line it has.
 TEST_F(Files, YamlLongBlocksKeepEveryLine)
 {
