@@ -19,6 +19,10 @@ const MltInteropFormatInfo kInteropFormatTable[] = {
     {kMltPixelFormat_64RGBAHalf, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT},
     {kMltPixelFormat_128RGBAFloat, GL_RGBA32F, GL_RGBA, GL_FLOAT},
     {kMltPixelFormat_OneComponent8, GL_R8, GL_RED, GL_UNSIGNED_BYTE},
+    // Planes of decoded pictures: luma and interleaved chroma, 8 and 16 bits a sample.
+    {kMltPixelFormat_OneComponent16, GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT},
+    {kMltPixelFormat_TwoComponent8, GL_RG8, GL_RG, GL_UNSIGNED_BYTE},
+    {kMltPixelFormat_TwoComponent16, GL_RG16UI, GL_RG_INTEGER, GL_UNSIGNED_SHORT},
     {kMltPixelFormat_64RGBALE, GL_RGBA16UI, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT},
     {kMltPixelFormat_30RGBLEPacked, GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV},
     {kMltPixelFormat_32BGRA, GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
@@ -67,6 +71,12 @@ private:
     GLint rowLength_ = 0;
 };
 
+bool isIntegerFormat(GLenum format)
+{
+    return format == GL_RED_INTEGER || format == GL_RG_INTEGER || format == GL_RGB_INTEGER ||
+           format == GL_RGBA_INTEGER;
+}
+
 bool isTextureSide(double side)
 {
     return std::isfinite(side) && side >= 1.0 && side <= kMaximumSide;
@@ -108,8 +118,10 @@ std::shared_ptr<MltFramebuffer> MltFramebuffer::createWithPixelBuffer(std::share
         pixelBuffer ? textureFormatInfoFromPixelbufferFormat(int(pixelBuffer->pixelFormat())) : nullptr;
     if (!formatInfo)
         return nullptr;
-    const MltTextureOptions options = {GL_LINEAR,
-                                       GL_LINEAR,
+    // Integer textures cannot be filtered: sampled with linear filters they read as zero.
+    const GLenum filter = isIntegerFormat(formatInfo->glFormat) ? GL_NEAREST : GL_LINEAR;
+    const MltTextureOptions options = {filter,
+                                       filter,
                                        GL_CLAMP_TO_EDGE,
                                        GL_CLAMP_TO_EDGE,
                                        formatInfo->glInternalFormat,

@@ -54,7 +54,8 @@ public:
                                                           const void *colorAttachment);
     // A framebuffer over a pixel buffer someone else made (a decoder's picture, a buffer of a
     // pool): the texture gets the buffer's size and the format row of its pixel format, linear
-    // filters and clamp-to-edge wrapping, and starts with the buffer's pixels. Its pooled texture
+    // filters (nearest for integer formats) and clamp-to-edge wrapping, and starts with the
+    // buffer's pixels. Its pooled texture
     // is marked permanent, so it never goes to the framebuffer cache. Null for a null buffer, a
     // format in no row, or when the texture cannot be made.
     static std::shared_ptr<MltFramebuffer> createWithPixelBuffer(std::shared_ptr<MltPixelBuffer> pixelBuffer);

@@ -25,6 +25,11 @@ int MltPixelBuffer::bytesPerPixelOfFormat(uint32_t format)
         return 16;
     case kMltPixelFormat_OneComponent8:
         return 1;
+    case kMltPixelFormat_OneComponent16:
+    case kMltPixelFormat_TwoComponent8:
+        return 2;
+    case kMltPixelFormat_TwoComponent16:
+        return 4;
     default:
         return 0;
     }

@@ -30,6 +30,9 @@ enum MltPixelFormat : uint32_t
     kMltPixelFormat_64RGBAHalf = mltFourCC('R', 'G', 'h', 'A'),      // four half floats
     kMltPixelFormat_128RGBAFloat = mltFourCC('R', 'G', 'f', 'A'),    // four floats
     kMltPixelFormat_OneComponent8 = mltFourCC('L', '0', '0', '8'),   // one byte
+    kMltPixelFormat_OneComponent16 = mltFourCC('L', '0', '1', '6'),  // one little-endian 16-bit
+    kMltPixelFormat_TwoComponent8 = mltFourCC('2', 'C', '0', '8'),   // two bytes
+    kMltPixelFormat_TwoComponent16 = mltFourCC('2', 'C', '1', '6'),  // two little-endian 16-bit
     kMltPixelFormat_64RGBALE = mltFourCC('l', '6', '4', 'r'),        // four little-endian 16-bit
     kMltPixelFormat_30RGBLEPacked = mltFourCC('l', '1', '0', 'r'),   // 2:10:10:10 little-endian
 };

@@ -38,6 +38,13 @@ void captureLog(int, const char *, const char *format, va_list arguments)
 
 } // namespace
 
+// libx265, which writes the HEVC clips of the decode tests, keeps per-encoder buffers it never
+// frees. Every decode test program starts its engine here, so the list is linked into each.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
 void startTestEngine(int logLevel)
 {
     tarvo_log_set_callback(captureLog);

@@ -203,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // floats around 1.0 and 0.5
                       FormatCase{GL_RGBA32F,
                                  kMltPixelFormat_128RGBAFloat,
-                                 {0, 0, 0x80, 0x3F, 0, 0, 0, 0x3F, 0, 0x10, 0x80, 0x3F, 0, 0x20, 0, 0x3F}}),
+                                 {0, 0, 0x80, 0x3F, 0, 0, 0, 0x3F, 0, 0x10, 0x80, 0x3F, 0, 0x20, 0, 0x3F}},
+                      // the planes of decoded pictures: 8-bit luma, 16-bit luma (a 10-bit code
+                      // and a P010 code), interleaved 8-bit and 16-bit chroma
+                      FormatCase{GL_R8, kMltPixelFormat_OneComponent8, {0x9C}},
+                      FormatCase{GL_R16UI, kMltPixelFormat_OneComponent16, {0xFF, 0x03}},
+                      FormatCase{GL_RG8, kMltPixelFormat_TwoComponent8, {0x10, 0xF0}},
+                      FormatCase{GL_RG16UI, kMltPixelFormat_TwoComponent16, {0x40, 0xFF, 0xC0, 0x80}}),
     [](const ::testing::TestParamInfo<FormatCase> &info) { return "format_" + std::to_string(info.param.internalFormat); });
 
 // The upload checked by GL itself, not by the pool's own download.

@@ -18,7 +18,9 @@ TEST(MltPixelBufferTest, RowsArePaddedTo64BytesAndStartZeroed)
         int pixelSize;
     } formats[] = {{kMltPixelFormat_32BGRA, 4},     {kMltPixelFormat_64RGBAHalf, 8},
                    {kMltPixelFormat_128RGBAFloat, 16}, {kMltPixelFormat_OneComponent8, 1},
-                   {kMltPixelFormat_64RGBALE, 8},   {kMltPixelFormat_30RGBLEPacked, 4}};
+                   {kMltPixelFormat_64RGBALE, 8},   {kMltPixelFormat_30RGBLEPacked, 4},
+                   {kMltPixelFormat_OneComponent16, 2}, {kMltPixelFormat_TwoComponent8, 2},
+                   {kMltPixelFormat_TwoComponent16, 4}};
     for (const auto &f : formats) {
         for (int width : {1, 16, 17, 1000}) {
             auto buffer = MltPixelBuffer::create(f.format, width, 3);
