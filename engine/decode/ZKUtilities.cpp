@@ -5,10 +5,16 @@
 #include "FFmpegLog.h"
 #include "mlt_crypt.h"
 #include "mlt_register_all.h"
+#include "producers/AssetMetadata.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -307,4 +313,82 @@ AssetResult ZKUtilities::combVideos(const std::string& folder, unsigned fileCnt,
 int ZKUtilities::encryptSourceFile(const std::string& sourceFile, const std::string& targetFile)
 {
     return encry_file(sourceFile.c_str(), targetFile.c_str());
+}
+
+namespace {
+
+constexpr const char* kHighlightItem = "uiso/%A9hlt";
+constexpr size_t kHighlightHeaderSize = 16;
+constexpr size_t kHighlightEntrySize = 12;
+
+uint32_t bigEndian32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+uint16_t bigEndian16(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint16_t(bytes[at] << 8 | bytes[at + 1]);
+}
+
+// The time scale of the movie's first video track, 0 without one; the movie's metadata items
+// (tags and user data) into items. False when the movie cannot be opened.
+bool readMovie(const std::string& path, int32_t& timeScale, std::vector<AssetMetadataItem>& items)
+{
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    timeScale = 0;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            timeScale = input->streams[i]->time_base.den;
+            break;
+        }
+    }
+    items = AssetMetadataReader::read(path, input->metadata);
+    avformat_close_input(&input);
+    return true;
+}
+
+} // namespace
+
+std::vector<ZKHighlightEntry> ZKUtilities::parseHighlightList(const std::vector<uint8_t>& value, int32_t naturalTimeScale)
+{
+    std::vector<ZKHighlightEntry> entries;
+    if (value.size() < kHighlightHeaderSize || std::memcmp(value.data() + 4, "hlst", 4) != 0)
+        return entries;
+    const uint64_t count = bigEndian32(value, 12);
+    // In 64 bits: a count near 2^32 cannot wrap the size the list needs.
+    if (count == 0 || kHighlightHeaderSize + count * kHighlightEntrySize > value.size())
+        return entries;
+    entries.reserve(size_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = kHighlightHeaderSize + i * kHighlightEntrySize;
+        ZKHighlightEntry entry;
+        entry.naturalTimeScale = naturalTimeScale;
+        entry.duration = bigEndian32(value, at);
+        entry.offset = bigEndian32(value, at + 4);
+        entry.rateInteger = bigEndian16(value, at + 8);
+        entry.rateFraction = bigEndian16(value, at + 10);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void ZKUtilities::extractMetadataForAsset(const std::string& asset, const HighlightCompletion& completion)
+{
+    if (!completion)
+        return;
+    int32_t timeScale = 0;
+    std::vector<AssetMetadataItem> items;
+    if (readMovie(asset, timeScale, items)) {
+        for (const AssetMetadataItem& item : items) {
+            if (item.isText || item.identifier != kHighlightItem)
+                continue;
+            const std::vector<ZKHighlightEntry> entries = parseHighlightList(item.data, timeScale);
+            completion(&entries);
+            return;
+        }
+    }
+    completion(nullptr);
 }

@@ -1,15 +1,17 @@
 // Media jobs that hosts run outside the engine's graph: reversing a time range of a clip,
-// joining numbered movie pieces into one movie, and encrypting a file with the engine's data
-// key. Every call blocks its thread until the work is done, so none belongs on a thread that
-// must stay responsive.
+// joining numbered movie pieces into one movie, encrypting a file with the engine's data key,
+// and reading the highlight list a camera writes into a clip. Every call blocks its thread until
+// the work is done, so none belongs on a thread that must stay responsive.
 #ifndef ENGINE_DECODE_ZK_UTILITIES_H
 #define ENGINE_DECODE_ZK_UTILITIES_H
 
 #include "AssetError.h"
 #include "ZKAffineTransform.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The display transform of the last reversed piece's video track, applied to the movie a join
 // writes. One value for the whole process: a reversal holds it from its first piece to its join,
@@ -20,6 +22,16 @@ extern "C" {
 // Starts the engine for a host: the result of mlt_register_all.
 int ZKMediaEditorInit(void);
 }
+
+// One entry of a camera's highlight list.
+struct ZKHighlightEntry
+{
+    int32_t naturalTimeScale = 0; // of the clip's first video track; 0 without one
+    uint32_t duration = 0;
+    uint32_t offset = 0;
+    uint16_t rateInteger = 0;
+    uint16_t rateFraction = 0;
+};
 
 class ZKUtilities
 {
@@ -55,6 +67,18 @@ public:
 
     // The result of encry_file: 0 on success, -1 on failure (the target is then untouched).
     static int encryptSourceFile(const std::string& sourceFile, const std::string& targetFile);
+
+    // Gets the entries, in order, of the highlight list in the first raw user-data item
+    // "uiso/%A9hlt" of the movie; null when the movie has no such item (or cannot be read), an
+    // empty list when the item's layout is not that of a highlight list ("hlst", a count and
+    // twelve bytes per entry, all there).
+    using HighlightCompletion = std::function<void(const std::vector<ZKHighlightEntry>* entries)>;
+    static void extractMetadataForAsset(const std::string& asset, const HighlightCompletion& completion);
+
+private:
+    // The entries of a highlight list item's value; empty when its layout does not hold one.
+    static std::vector<ZKHighlightEntry> parseHighlightList(const std::vector<uint8_t>& value,
+                                                            int32_t naturalTimeScale);
 };
 
 #endif

@@ -4,11 +4,17 @@
 #include "TestClipWriter.h"
 #include "TestClips.h"
 #include "TestFolder.h"
+#include "TestMp4Edit.h"
 #include "ZKUtilities.h"
 #include "mlt_crypt.h"
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -486,6 +492,129 @@ TEST(AssetEncryption, EncryptsAnAssetRoundTrip)
     const std::string target = folder.path("missing.enc");
     EXPECT_EQ(ZKUtilities::encryptSourceFile(folder.path("missing.mp4"), target), -1);
     EXPECT_FALSE(fs::exists(target));
+}
+
+// The value of a highlight-list item: four bytes not read, "hlst", four more, the entry count,
+// then per entry its duration, offset (32-bit) and rate integer and fraction parts (16-bit).
+std::vector<uint8_t> highlightValue(uint32_t count, const std::vector<std::array<uint32_t, 4>>& entries)
+{
+    std::vector<uint8_t> value = {0, 0, 0, 0, 'h', 'l', 's', 't', 0, 0, 0, 0};
+    auto put = [&value](uint64_t number, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            value.push_back(uint8_t(number >> shift));
+    };
+    put(count, 4);
+    for (const auto& entry : entries) {
+        put(entry[0], 4);
+        put(entry[1], 4);
+        put(entry[2], 2);
+        put(entry[3], 2);
+    }
+    return value;
+}
+
+struct Highlights
+{
+    bool called = false;
+    bool found = false;
+    std::vector<ZKHighlightEntry> entries;
+};
+
+Highlights readHighlights(const std::string& path)
+{
+    Highlights result;
+    ZKUtilities::extractMetadataForAsset(path, [&](const std::vector<ZKHighlightEntry>* entries) {
+        result.called = true;
+        result.found = entries != nullptr;
+        if (entries)
+            result.entries = *entries;
+    });
+    return result;
+}
+
+// The time scale FFmpeg reads for the clip's first video track.
+int videoTimeScale(const std::string& path)
+{
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    int scale = 0;
+    for (unsigned i = 0; i < input->nb_streams && !scale; ++i)
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            scale = input->streams[i]->time_base.den;
+    avformat_close_input(&input);
+    return scale;
+}
+
+struct HighlightCase
+{
+    const char* name;
+    std::vector<uint8_t> value;
+    size_t entries; // the list's entries, none when the layout is refused
+};
+
+class HighlightListTest : public ::testing::TestWithParam<HighlightCase>
+{
+};
+
+// The list in a clip's user data, read back whole or refused whole: a count that the item cannot
+// hold, near 2^32 as well, gives an empty list rather than reads beyond the item.
+TEST_P(HighlightListTest, ReadsTheCamerasListFromTheClip)
+{
+    const HighlightCase& test = GetParam();
+    TestFolder folder;
+    const std::string clip = folder.path("highlights.mp4");
+    fs::copy_file(TestClips::path("va.mp4"), clip);
+    ASSERT_EQ(TestMp4Edit::addUserData(clip, -1, TestMp4Edit::box("\xA9hlt", test.value)), "");
+
+    const Highlights read = readHighlights(clip);
+    ASSERT_TRUE(read.called);
+    ASSERT_TRUE(read.found);
+    ASSERT_EQ(read.entries.size(), test.entries);
+    const int timeScale = videoTimeScale(clip);
+    ASSERT_GT(timeScale, 0);
+    for (size_t i = 0; i < read.entries.size(); ++i) {
+        EXPECT_EQ(read.entries[i].naturalTimeScale, timeScale);
+        EXPECT_EQ(read.entries[i].duration, 1000 + i);
+        EXPECT_EQ(read.entries[i].offset, 70000 + i);
+        EXPECT_EQ(read.entries[i].rateInteger, 2 + i);
+        EXPECT_EQ(read.entries[i].rateFraction, 0x8000 + i);
+    }
+}
+
+const std::vector<std::array<uint32_t, 4>> kTwoEntries = {{1000, 70000, 2, 0x8000}, {1001, 70001, 3, 0x8001}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HighlightListTest,
+    ::testing::Values(HighlightCase{"TwoEntries", highlightValue(2, kTwoEntries), 2},
+                      HighlightCase{"OneEntryOfTwo", highlightValue(1, kTwoEntries), 1},
+                      HighlightCase{"CountBeyondTheItem", highlightValue(3, kTwoEntries), 0},
+                      HighlightCase{"CountNearTwoToThe32", highlightValue(0xFFFFFFFFu, kTwoEntries), 0},
+                      HighlightCase{"CountThatWrapsIn32Bits", highlightValue(0x15555556u, kTwoEntries), 0},
+                      HighlightCase{"NoEntries", highlightValue(0, {}), 0},
+                      HighlightCase{"NotAList", std::vector<uint8_t>{0, 0, 0, 0, 'l', 'i', 's', 't', 0, 0, 0, 0, 0, 0, 0, 1,
+                                                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                    0},
+                      HighlightCase{"ShorterThanTheHeader", std::vector<uint8_t>{0, 0, 0, 0, 'h', 'l', 's', 't'}, 0}),
+    [](const ::testing::TestParamInfo<HighlightCase>& info) { return std::string(info.param.name); });
+
+TEST(HighlightList, OnlyTheFirstItemCountsAndAClipWithoutOneHasNone)
+{
+    TestFolder folder;
+    const std::string clip = folder.path("two.mp4");
+    fs::copy_file(TestClips::path("va.mp4"), clip);
+    std::vector<uint8_t> items = TestMp4Edit::box("\xA9hlt", highlightValue(1, kTwoEntries));
+    const std::vector<uint8_t> second = TestMp4Edit::box("\xA9hlt", highlightValue(2, kTwoEntries));
+    items.insert(items.end(), second.begin(), second.end());
+    ASSERT_EQ(TestMp4Edit::addUserData(clip, -1, items), "");
+    EXPECT_EQ(readHighlights(clip).entries.size(), 1u);
+
+    const Highlights none = readHighlights(TestClips::path("va.mp4"));
+    EXPECT_TRUE(none.called);
+    EXPECT_FALSE(none.found) << "no item: no list at all";
+    const Highlights missing = readHighlights(folder.path("missing.mp4"));
+    EXPECT_TRUE(missing.called);
+    EXPECT_FALSE(missing.found);
 }
 
 } // namespace
