@@ -3,6 +3,7 @@
 #include "MltConsumer.h"
 #include "MltEvent.h"
 #include "MltProfile.h"
+#include "effects/effect_utils.h"
 #include "mlt_events.h"
 #include "mlt_factory.h"
 
@@ -213,6 +214,12 @@ double Producer::get_fps()
 double Producer::get_content_mode_scale()
 {
     return mlt_producer_get_content_mode_scale(get_producer());
+}
+
+int Producer::get_output_rect(mlt_position position, mlt_rect *rect1, mlt_rect *rect2, mlt_rect *rect3,
+                              mlt_rect *rect4)
+{
+    return mlt_propducer_anim_get_output_rect(get_producer(), position, rect1, rect2, rect3, rect4);
 }
 
 void *Producer::set_in_and_out(mlt_position in, mlt_position out)

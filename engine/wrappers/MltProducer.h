@@ -57,6 +57,10 @@ public:
     void purge();
     double get_fps();
     double get_content_mode_scale();
+    // Where the picture lies on the canvas at the position (mlt_propducer_anim_get_output_rect):
+    // placed and in pixels, and the box around it turned, in fractions and in pixels. Null
+    // rectangles are skipped; 0, or -1 without a producer or profile.
+    int get_output_rect(mlt_position position, mlt_rect *rect1, mlt_rect *rect2, mlt_rect *rect3, mlt_rect *rect4);
 
     void *set_in_and_out(mlt_position in, mlt_position out);
     void *set_clip_in_and_out(mlt_position in, mlt_position out);

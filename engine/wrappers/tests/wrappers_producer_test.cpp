@@ -128,6 +128,24 @@ TEST_F(WrapperProducerTest, PauseWithARunningConsumerThatAnnouncesItsPauseReturn
     EXPECT_EQ(consumer.fire_event("consumer-sdl-paused"), 0);
 }
 
+TEST_F(WrapperProducerTest, OutputRectIsWhereTheEffectLayerPlacesThePicture)
+{
+    profile_->set_width(640);
+    profile_->set_height(360);
+    auto clip = newClip();
+    ASSERT_TRUE(clip->is_valid());
+    clip->set("scale", "0.5");
+    clip->set("translate", "0.25,0");
+    mlt_rect placed = {};
+    mlt_rect pixels = {};
+    ASSERT_EQ(clip->get_output_rect(0, &placed, &pixels, nullptr, nullptr), 0);
+    EXPECT_DOUBLE_EQ(placed.x, 0.5);
+    EXPECT_DOUBLE_EQ(placed.w, 0.5);
+    EXPECT_DOUBLE_EQ(pixels.x, 320);
+    EXPECT_DOUBLE_EQ(pixels.h, 180);
+    EXPECT_EQ(Mlt::Producer().get_output_rect(0, &placed, nullptr, nullptr, nullptr), -1);
+}
+
 TEST_F(WrapperProducerTest, TextRectIsWhatAListenerFillsInAndUnsetOtherwise)
 {
     auto clip = newClip();
