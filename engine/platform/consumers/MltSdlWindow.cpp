@@ -1,32 +1,14 @@
 #include "MltSdlWindow.h"
 
 #include "MltPixelBuffer.h"
+#include "SdlSubsystem.h"
 #include "base/tarvo_log.h"
 
 #include <SDL.h>
 
-#include <mutex>
-
-namespace {
-
-// SDL's video is started once for the process and stays up, like its audio.
-bool startVideoSubsystem()
-{
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (!started)
-            TARVO_LOGE(TARVO_LOG_MODULE_CONSUMER, "SDL video init failed: %s\n", SDL_GetError());
-    });
-    return started;
-}
-
-} // namespace
-
 std::unique_ptr<MltSdlWindow> MltSdlWindow::open(const std::string &title, int width, int height)
 {
-    if (width <= 0 || height <= 0 || !startVideoSubsystem())
+    if (width <= 0 || height <= 0 || !SdlSubsystem::startVideo())
         return nullptr;
     std::unique_ptr<MltSdlWindow> window(new MltSdlWindow());
     window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,

@@ -1,5 +1,6 @@
 #include "PreviewAudioQueue.h"
 
+#include "SdlSubsystem.h"
 #include "base/PlatformUtils.h"
 #include "base/tarvo_log.h"
 
@@ -13,20 +14,6 @@ namespace {
 
 // About 21 ms of sound per device callback at 48000 Hz.
 constexpr int kDeviceSamples = 1024;
-
-// SDL's audio is started once for the process and stays up: starting and quitting it for
-// every queue would reopen the driver each time a preview is made.
-bool startAudioSubsystem()
-{
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (!started)
-            TARVO_LOGE(TARVO_LOG_MODULE_CONSUMER, "SDL audio init failed: %s\n", SDL_GetError());
-    });
-    return started;
-}
 
 void scale(int16_t *samples, size_t count, double volume)
 {
@@ -43,7 +30,7 @@ std::unique_ptr<PreviewAudioQueue> PreviewAudioQueue::newOutput(int sampleRate, 
     if (sampleRate <= 0 || channels <= 0 || channels > 8)
         return nullptr;
     std::unique_ptr<PreviewAudioQueue> queue(new PreviewAudioQueue(std::move(callback)));
-    if (!startAudioSubsystem() || !queue->open(sampleRate, channels))
+    if (!SdlSubsystem::startAudio() || !queue->open(sampleRate, channels))
         return nullptr;
     queue->callbackThread_ = std::thread([q = queue.get()] { q->callbackLoop(); });
     return queue;

@@ -1,5 +1,7 @@
 #include "consumer_sdl.h"
 
+#include "ConsumerRecord.h"
+#include "ConsumerWorkerThread.h"
 #include "MltPixelBuffer.h"
 #include "MltRenderedPicture.h"
 #include "MltSdlWindow.h"
@@ -15,11 +17,9 @@
 #include "mlt_properties.h"
 #include "mlt_service.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -36,10 +36,7 @@ struct SdlPlay
 {
     mlt_consumer consumer = nullptr;
     mlt_properties properties = nullptr;
-    std::atomic<int> running{0};
-    std::atomic<int> joined{1};
-    std::thread thread;
-    std::mutex control; // start and stop
+    ConsumerWorkerThread worker;
 
     // The playing thread's own.
     std::unique_ptr<MltSdlWindow> window;
@@ -107,14 +104,14 @@ double queueSound(SdlPlay &self, mlt_frame frame)
     if (mlt_frame_get_audio(frame, &pcm, &format, &frequency, &channels, &samples) != 0 || !pcm ||
         format != mlt_audio_s16 || channels != sound->channels() || samples <= 0)
         return -1;
-    return sound->queue(static_cast<const int16_t *>(pcm), samples, [&self] { return self.running.load() != 0; });
+    return sound->queue(static_cast<const int16_t *>(pcm), samples, [&self] { return self.worker.running(); });
 }
 
 // Waits until the frame is due: its sound begins to play, or one frame after the last picture.
 void waitUntilDue(SdlPlay &self, double soundBegins)
 {
     if (soundBegins >= 0) {
-        while (self.running.load() && self.sound->playedSeconds() < soundBegins)
+        while (self.worker.running() && self.sound->playedSeconds() < soundBegins)
             std::this_thread::sleep_for(kPacingStep);
         self.nextPicture = Clock::time_point{};
         return;
@@ -180,7 +177,7 @@ void playFrame(SdlPlay &self, mlt_frame frame)
         waitUntilDue(self, soundBegins);
     else
         self.nextPicture = Clock::time_point{};
-    if (!self.running.load())
+    if (!self.worker.running())
         return;
     callHost(self.properties, "app_lock");
     showPicture(self, frame);
@@ -196,7 +193,7 @@ void consumer_thread(SdlPlay *self)
     openWindow(*self);
     const bool ownProducer = mlt_service_producer(mlt_consumer_service(self->consumer)) != nullptr;
     const bool terminateOnPause = ownProducer && mlt_properties_get_int(self->properties, "terminate_on_pause");
-    while (self->running.load()) {
+    while (self->worker.running()) {
         mlt_frame frame = mlt_consumer_rt_frame(self->consumer);
         if (!frame)
             continue;
@@ -209,55 +206,14 @@ void consumer_thread(SdlPlay *self)
     self->sound.reset();
     self->soundTried = false;
     self->window.reset();
-    self->running = 0;
-}
-
-void joinThread(SdlPlay &self)
-{
-    if (!self.thread.joinable())
-        return;
-    if (self.thread.get_id() == std::this_thread::get_id())
-        self.thread.detach();
-    else
-        self.thread.join();
-}
-
-int consumer_stop(mlt_consumer consumer)
-{
-    SdlPlay *self = recordOf(consumer);
-    std::lock_guard<std::mutex> lock(self->control);
-    if (!self->joined.load()) {
-        self->running = 0;
-        joinThread(*self);
-        self->joined = 1;
-    }
-    return 0;
+    self->worker.end();
 }
 
 int consumer_start(mlt_consumer consumer)
 {
     SdlPlay *self = recordOf(consumer);
-    std::lock_guard<std::mutex> lock(self->control);
-    if (self->running.load())
-        return 0;
-    joinThread(*self); // a thread that ended by itself
-    self->joined = 0;
-    self->running = 1;
-    self->nextPicture = Clock::time_point{};
-    self->thread = std::thread(consumer_thread, self);
+    self->worker.start([self] { self->nextPicture = Clock::time_point{}; }, [self] { consumer_thread(self); });
     return 0;
-}
-
-int consumer_is_stopped(mlt_consumer consumer)
-{
-    return !recordOf(consumer)->running.load();
-}
-
-void consumer_close(mlt_consumer consumer)
-{
-    mlt_consumer_stop(consumer);
-    delete recordOf(consumer);
-    consumer->child = nullptr;
 }
 
 } // namespace
@@ -265,28 +221,15 @@ void consumer_close(mlt_consumer consumer)
 extern "C" void *consumer_sdl_init(mlt_profile profile, mlt_service_type, const char *, const void *size)
 {
     auto *self = new (std::nothrow) SdlPlay;
-    if (!self)
+    mlt_consumer consumer = attachNewConsumer(profile, self);
+    if (!consumer)
         return nullptr;
-    mlt_consumer consumer = mlt_consumer_new(profile);
-    if (!consumer) {
-        delete self;
-        return nullptr;
-    }
-    consumer->child = self;
-    self->consumer = consumer;
     self->properties = mlt_consumer_properties(consumer);
-    int width = 0;
-    int height = 0;
-    if (size && std::sscanf(static_cast<const char *>(size), "%dx%d", &width, &height) == 2) {
-        mlt_properties_set_int(self->properties, "width", width);
-        mlt_properties_set_int(self->properties, "height", height);
-    }
+    setSizeFromArgument(self->properties, size);
     mlt_properties_set(self->properties, "mlt_image_format", "glsl");
     mlt_properties_set_double(self->properties, "volume", 1.0);
     consumer->start = consumer_start;
-    consumer->stop = consumer_stop;
-    consumer->is_stopped = consumer_is_stopped;
-    consumer->close = consumer_close;
+    installWorkerHooks<SdlPlay>(consumer);
     // Frames it renders itself (from a producer of its own) render on the GL path.
     consumer_gl_thread_listen(consumer, 1);
     return consumer;

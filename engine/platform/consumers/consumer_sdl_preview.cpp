@@ -1,5 +1,6 @@
 #include "consumer_sdl_preview.h"
 
+#include "ConsumerRecord.h"
 #include "base/PlatformUtils.h"
 #include "base/tarvo_log.h"
 #include "consumer_gl_thread.h"
@@ -286,22 +287,11 @@ void listenToInner(mlt_consumer inner, mlt_consumer wrapper)
 extern "C" void *consumer_sdl_preview_init(mlt_profile profile, mlt_service_type, const char *, const void *size)
 {
     auto *self = new (std::nothrow) SdlPreview;
-    if (!self)
+    mlt_consumer consumer = attachNewConsumer(profile, self);
+    if (!consumer)
         return nullptr;
-    mlt_consumer consumer = mlt_consumer_new(profile);
-    if (!consumer) {
-        delete self;
-        return nullptr;
-    }
-    consumer->child = self;
-    self->consumer = consumer;
     mlt_properties properties = mlt_consumer_properties(consumer);
-    int width = 0;
-    int height = 0;
-    if (size && std::sscanf(static_cast<const char *>(size), "%dx%d", &width, &height) == 2) {
-        mlt_properties_set_int(properties, "width", width);
-        mlt_properties_set_int(properties, "height", height);
-    }
+    setSizeFromArgument(properties, size);
     self->play = mlt_factory_consumer(profile, "sdl", size);
     self->still = mlt_factory_consumer(profile, "sdl_still", size);
     mlt_properties_set(properties, "rescale", "nearest");

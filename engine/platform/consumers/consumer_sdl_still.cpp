@@ -1,13 +1,14 @@
 #include "consumer_sdl_still.h"
 
+#include "ConsumerRecord.h"
+#include "ConsumerWorkerThread.h"
 #include "mlt_consumer.h"
 #include "mlt_events.h"
 #include "mlt_frame.h"
 #include "mlt_properties.h"
 
-#include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <new>
 #include <thread>
 
@@ -19,14 +20,11 @@ struct SdlStill
 {
     mlt_consumer consumer = nullptr;
     mlt_properties properties = nullptr;
-    std::atomic<int> joined{1};
-    std::atomic<int> running{0};
     int width = 0;
     int height = 0;
     int displayWidth = 0;
     int displayHeight = 0;
-    std::thread thread;
-    std::mutex control; // start and stop
+    ConsumerWorkerThread worker;
     mlt_position lastPosition = -1;
     mlt_producer lastProducer = nullptr;
 };
@@ -65,11 +63,11 @@ bool changed(SdlStill &self, mlt_frame frame)
 
 void consumer_thread(SdlStill *self)
 {
-    while (self->running.load()) {
+    while (self->worker.running()) {
         mlt_frame frame = mlt_consumer_rt_frame(self->consumer);
-        if (!frame || !self->running.load()) {
+        if (!frame || !self->worker.running()) {
             mlt_frame_close(frame);
-            self->running = 0;
+            self->worker.end();
             break;
         }
         callHost(self->properties, "app_lock");
@@ -96,55 +94,17 @@ void readSize(SdlStill &self)
     self.displayWidth = int(self.height * mlt_properties_get_double(properties, "display_ratio") + 0.5);
 }
 
-void joinThread(SdlStill &self)
-{
-    if (self.thread.joinable() && self.thread.get_id() != std::this_thread::get_id())
-        self.thread.join();
-    else if (self.thread.joinable())
-        self.thread.detach(); // stopped from its own thread: it ends by itself
-}
-
-int consumer_stop(mlt_consumer consumer)
-{
-    SdlStill *self = recordOf(consumer);
-    std::lock_guard<std::mutex> lock(self->control);
-    if (!self->joined.load()) {
-        self->running = 0;
-        joinThread(*self);
-        self->joined = 1;
-    }
-    return 0;
-}
-
 int consumer_start(mlt_consumer consumer)
 {
     SdlStill *self = recordOf(consumer);
-    std::lock_guard<std::mutex> lock(self->control);
-    if (self->running.load())
-        return 0;
-    if (!self->joined.load()) {
-        // A thread that ended by itself (no more frames) is still to be joined.
-        joinThread(*self);
-    }
-    self->lastPosition = -1;
-    self->lastProducer = nullptr;
-    self->joined = 0;
-    self->running = 1;
-    readSize(*self);
-    self->thread = std::thread(consumer_thread, self);
+    self->worker.start(
+        [self] {
+            self->lastPosition = -1;
+            self->lastProducer = nullptr;
+            readSize(*self);
+        },
+        [self] { consumer_thread(self); });
     return 0;
-}
-
-int consumer_is_stopped(mlt_consumer consumer)
-{
-    return !recordOf(consumer)->running.load();
-}
-
-void consumer_close(mlt_consumer consumer)
-{
-    mlt_consumer_stop(consumer);
-    delete recordOf(consumer);
-    consumer->child = nullptr;
 }
 
 } // namespace
@@ -154,24 +114,16 @@ extern "C" {
 void *consumer_sdl_still_init(mlt_profile profile, mlt_service_type, const char *, const void *size)
 {
     auto *self = new (std::nothrow) SdlStill;
-    if (!self)
+    mlt_consumer consumer = attachNewConsumer(profile, self);
+    if (!consumer)
         return nullptr;
-    mlt_consumer consumer = mlt_consumer_new(profile);
-    if (!consumer) {
-        delete self;
-        return nullptr;
-    }
-    consumer->child = self;
-    self->consumer = consumer;
     self->properties = mlt_consumer_properties(consumer);
     mlt_properties_set(self->properties, "rescale", "nearest");
     mlt_properties_set(self->properties, "real_time", "0");
     if (size && std::sscanf(static_cast<const char *>(size), "%dx%d", &self->width, &self->height) != 2)
         self->width = self->height = 0;
     consumer->start = consumer_start;
-    consumer->stop = consumer_stop;
-    consumer->is_stopped = consumer_is_stopped;
-    consumer->close = consumer_close;
+    installWorkerHooks<SdlStill>(consumer);
     mlt_events_register(self->properties, "consumer-sdl-event", sdl_event_transmitter);
     mlt_events_register(self->properties, "consumer-frame-render-cost", render_cost_transmitter);
     return consumer;

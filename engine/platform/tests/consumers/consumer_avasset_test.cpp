@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <condition_variable>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -146,7 +147,8 @@ protected:
         SetReportEventPtr(nullptr);
     }
 
-    mlt_consumer makeConsumer(const std::string &target, ExportRun &run)
+    // The export of the source (the playlist when null) to target, the run listening to it.
+    mlt_consumer makeConsumer(const std::string &target, ExportRun &run, mlt_service source = nullptr)
     {
         mlt_consumer consumer = mlt_factory_consumer(profile_, "avasset", target.c_str());
         if (!consumer)
@@ -158,8 +160,20 @@ protected:
         mlt_events_listen(properties, &run, "consumer-stopped", reinterpret_cast<mlt_listener>(onStopped));
         mlt_events_listen(properties, &run, "on_eis_param_update_finish_event",
                           reinterpret_cast<mlt_listener>(onEisUpdate));
-        mlt_consumer_connect(consumer, mlt_playlist_service(playlist_));
+        mlt_consumer_connect(consumer, source ? source : mlt_playlist_service(playlist_));
         return consumer;
+    }
+
+    // An H.264 export, configured, run to its end.
+    void exportH264(const std::string &target, ExportRun &run,
+                    const std::function<void(mlt_properties)> &configure = nullptr, mlt_service source = nullptr)
+    {
+        mlt_consumer consumer = makeConsumer(target, run, source);
+        ASSERT_NE(consumer, nullptr);
+        mlt_properties_set_int(mlt_consumer_properties(consumer), "h265", 0);
+        if (configure)
+            configure(mlt_consumer_properties(consumer));
+        runExport(consumer, run);
     }
 
     static void waitUntilStopped(ExportRun &run)
@@ -292,10 +306,7 @@ TEST_F(AvassetExportTest, FinishedMovieHasTheModeOfANewFile)
         const std::string target = folder_.path("mode.mp4");
         mlt_producer_seek(mlt_playlist_producer(playlist_), 0);
         ExportRun run;
-        mlt_consumer consumer = makeConsumer(target, run);
-        ASSERT_NE(consumer, nullptr);
-        mlt_properties_set_int(mlt_consumer_properties(consumer), "h265", 0);
-        runExport(consumer, run);
+        exportH264(target, run);
         ::umask(previous);
         EXPECT_EQ(run.resultAtThreadStop, 0) << run.errorAtThreadStop;
         struct stat status = {};
@@ -324,10 +335,7 @@ TEST_F(AvassetExportTest, ExportingAMovieClipLogsNoFatalLine)
 {
     const std::string clip = folder_.path("clip.mp4");
     ExportRun first;
-    mlt_consumer consumer = makeConsumer(clip, first);
-    ASSERT_NE(consumer, nullptr);
-    mlt_properties_set_int(mlt_consumer_properties(consumer), "h265", 0);
-    runExport(consumer, first);
+    exportH264(clip, first);
     ASSERT_EQ(first.resultAtThreadStop, 0);
 
     mlt_producer movie = mlt_factory_producer(profile_, "loader", clip.c_str());
@@ -337,17 +345,8 @@ TEST_F(AvassetExportTest, ExportingAMovieClipLogsNoFatalLine)
         g_logLines.clear();
     }
     mlt_log_set_callback(captureLog);
-    const std::string target = folder_.path("again.mp4");
     ExportRun run;
-    consumer = mlt_factory_consumer(profile_, "avasset", target.c_str());
-    ASSERT_NE(consumer, nullptr);
-    mlt_properties properties = mlt_consumer_properties(consumer);
-    mlt_properties_set_int(properties, "h265", 0);
-    mlt_events_listen(properties, &run, "consumer-frame-show", reinterpret_cast<mlt_listener>(onFrameShow));
-    mlt_events_listen(properties, &run, "consumer-thread-stopped", reinterpret_cast<mlt_listener>(onThreadStopped));
-    mlt_events_listen(properties, &run, "consumer-stopped", reinterpret_cast<mlt_listener>(onStopped));
-    mlt_consumer_connect(consumer, mlt_producer_service(movie));
-    runExport(consumer, run);
+    exportH264(folder_.path("again.mp4"), run, nullptr, mlt_producer_service(movie));
     mlt_log_set_output(1); // back to the log file, where the engine starts
     mlt_producer_close(movie);
 
@@ -370,10 +369,7 @@ TEST_F(AvassetExportTest, QuickTimeExportIsWrittenInFragmentsOfOneSecond)
     mlt_producer_close(colour);
     const std::string target = folder_.path("long.mov");
     ExportRun run;
-    mlt_consumer consumer = makeConsumer(target, run);
-    ASSERT_NE(consumer, nullptr);
-    mlt_properties_set_int(mlt_consumer_properties(consumer), "h265", 0);
-    runExport(consumer, run);
+    exportH264(target, run);
     ASSERT_EQ(run.resultAtThreadStop, 0) << run.errorAtThreadStop;
 
     const std::vector<std::string> boxes = topLevelBoxes(target);
@@ -428,12 +424,8 @@ TEST_F(AvassetExportTest, LivePhotoMovieCarriesTheStillImageTimeTrack)
         mlt_producer_seek(mlt_playlist_producer(playlist_), 0);
         const std::string target = folder_.path(name);
         ExportRun run;
-        mlt_consumer consumer = makeConsumer(target, run);
-        ASSERT_NE(consumer, nullptr);
-        mlt_properties properties = mlt_consumer_properties(consumer);
-        mlt_properties_set_int(properties, "h265", 0);
-        mlt_properties_set(properties, "livephoto_identifier", "5E1F3C2A-LIVE");
-        runExport(consumer, run);
+        exportH264(target, run,
+                   [](mlt_properties properties) { mlt_properties_set(properties, "livephoto_identifier", "5E1F3C2A-LIVE"); });
         ASSERT_EQ(run.resultAtThreadStop, 0) << run.errorAtThreadStop;
 
         const MetadataTrack track = readMetadataTrack(target);
@@ -459,10 +451,7 @@ TEST_F(AvassetExportTest, RenderedTexturesReachTheMovie)
     mlt_producer_close(marker);
     const std::string target = folder_.path("marker.mp4");
     ExportRun run;
-    mlt_consumer consumer = makeConsumer(target, run);
-    ASSERT_NE(consumer, nullptr);
-    mlt_properties_set_int(mlt_consumer_properties(consumer), "h265", 0);
-    runExport(consumer, run);
+    exportH264(target, run);
     EXPECT_EQ(run.resultAtThreadStop, 0);
 
     // Below the time code, in video-range BT.709.
