@@ -1,4 +1,4 @@
-// The engine consumer behind a consumer's own record (a type with a "consumer" member), the hooks
+// The engine consumer behind a consumer's own record, the hooks
 // of a consumer that plays on a ConsumerWorkerThread of its record ("worker"), and the
 // "<width>x<height>" creation argument of the SDL consumers.
 #ifndef CONSUMER_RECORD_H
@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-// The new engine consumer with the record as its child; null, with the record freed, when
-// either the record or the consumer is missing.
+// The new engine consumer with the record as its child (the record points back itself); null,
+// with the record freed, when either the record or the consumer is missing.
 template <typename Record> mlt_consumer attachNewConsumer(mlt_profile profile, Record *record)
 {
     if (!record)
@@ -21,7 +21,6 @@ template <typename Record> mlt_consumer attachNewConsumer(mlt_profile profile, R
         return nullptr;
     }
     consumer->child = record;
-    record->consumer = consumer;
     return consumer;
 }
 

@@ -4,6 +4,8 @@
  */
 #include "consumer_avasset.h"
 
+#include "ConsumerRecord.h"
+
 #include "MltPlatformUtils.h"
 #include "base/PlatformUtils.h"
 #include "base/tarvo_log.h"
@@ -348,15 +350,9 @@ extern "C" {
 
 void *consumer_avasset_init(mlt_profile profile, mlt_service_type, const char *, const void *arg)
 {
-    auto *record = new (std::nothrow) AvassetConsumer();
-    if (!record)
+    mlt_consumer consumer = attachNewConsumer(profile, new (std::nothrow) AvassetConsumer());
+    if (!consumer)
         return nullptr;
-    mlt_consumer consumer = mlt_consumer_new(profile);
-    if (!consumer) {
-        delete record;
-        return nullptr;
-    }
-    consumer->child = record;
     mlt_properties properties = mlt_consumer_properties(consumer);
     mlt_events_register(properties, "on_eis_param_update_finish_event", eis_param_update_finish_event);
     if (arg)

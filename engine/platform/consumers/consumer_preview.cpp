@@ -5,6 +5,7 @@
  */
 #include "consumer_preview.h"
 
+#include "ConsumerRecord.h"
 #include "DisplayRenderInterface.h"
 #include "MltContext.h"
 #include "PreviewVideoPlayer.h"
@@ -328,14 +329,9 @@ extern "C" {
 void *consumer_preview_init(mlt_profile profile, mlt_service_type, const char *, const void *arg)
 {
     auto *preview = new (std::nothrow) consumer_preview_s();
-    if (!preview)
+    mlt_consumer consumer = attachNewConsumer(profile, preview);
+    if (!consumer)
         return nullptr;
-    mlt_consumer consumer = mlt_consumer_new(profile);
-    if (!consumer) {
-        delete preview;
-        return nullptr;
-    }
-    consumer->child = preview;
     preview->parent = consumer;
     preview->display = static_cast<DisplayRenderInterface *>(const_cast<void *>(arg));
     mlt_properties properties = mlt_consumer_properties(consumer);

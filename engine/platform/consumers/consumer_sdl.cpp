@@ -224,6 +224,7 @@ extern "C" void *consumer_sdl_init(mlt_profile profile, mlt_service_type, const 
     mlt_consumer consumer = attachNewConsumer(profile, self);
     if (!consumer)
         return nullptr;
+    self->consumer = consumer;
     self->properties = mlt_consumer_properties(consumer);
     setSizeFromArgument(self->properties, size);
     mlt_properties_set(self->properties, "mlt_image_format", "glsl");

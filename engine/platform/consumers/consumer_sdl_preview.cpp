@@ -290,6 +290,7 @@ extern "C" void *consumer_sdl_preview_init(mlt_profile profile, mlt_service_type
     mlt_consumer consumer = attachNewConsumer(profile, self);
     if (!consumer)
         return nullptr;
+    self->consumer = consumer;
     mlt_properties properties = mlt_consumer_properties(consumer);
     setSizeFromArgument(properties, size);
     self->play = mlt_factory_consumer(profile, "sdl", size);

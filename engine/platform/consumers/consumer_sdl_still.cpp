@@ -117,6 +117,7 @@ void *consumer_sdl_still_init(mlt_profile profile, mlt_service_type, const char 
     mlt_consumer consumer = attachNewConsumer(profile, self);
     if (!consumer)
         return nullptr;
+    self->consumer = consumer;
     self->properties = mlt_consumer_properties(consumer);
     mlt_properties_set(self->properties, "rescale", "nearest");
     mlt_properties_set(self->properties, "real_time", "0");
