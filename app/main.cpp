@@ -42,6 +42,7 @@ int main(int argc, char **argv)
     if (!startSingleInstance(app)) {
         return 0;
     }
+    shareGLContextWithEngine();
 
     configureABTestManager();
     configureBeforeInit();

@@ -2,7 +2,7 @@
 
 #include "AgencyManager.h"
 #include "GlobalSignal.h"
-#include "ProxyMetadataRemuxerSeam.h"
+#include "ProxyMetadataRemuxer.h"
 #include "StreamLogger.h"
 #include "Tools.h"
 
@@ -13,7 +13,7 @@
 thread_local FileProcessor *FileProcessor::s_running = nullptr;
 
 void FileProcessor::init(const QString &composedPath, const QString &sourcePath, const QString &suffix,
-                         ProxyMetadataRemuxerSeam *remuxer)
+                         ProxyMetadataRemuxer *remuxer)
 {
     m_composedPath = composedPath;
     m_sourcePath = sourcePath;

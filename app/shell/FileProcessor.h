@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-class ProxyMetadataRemuxerSeam;
+class ProxyMetadataRemuxer;
 
 // Gives a freshly rendered proxy the camera's per-frame metadata: it remuxes the proxy's
 // picture and sound with the metadata tracks of the source clip into a new file, on a thread of
@@ -24,7 +24,7 @@ public:
     // composedPath: the proxy as the compose engine wrote it; sourcePath: the camera clip;
     // suffix: the ending of the proxy kind. The remuxer stays its creator's.
     void init(const QString &composedPath, const QString &sourcePath, const QString &suffix,
-              ProxyMetadataRemuxerSeam *remuxer);
+              ProxyMetadataRemuxer *remuxer);
 
     QString outputPath() const;
     // 0 when the remux succeeded, its negative code when it failed, kNoResult before it ended.
@@ -50,7 +50,7 @@ private:
     QString m_sourcePath;
     QString m_suffix;
     QString m_outputPath;
-    ProxyMetadataRemuxerSeam *m_remuxer = nullptr;
+    ProxyMetadataRemuxer *m_remuxer = nullptr;
     std::atomic<int> m_result{kNoResult};
 
     // The remuxer's callbacks carry no context; the remux runs on the thread that started it,

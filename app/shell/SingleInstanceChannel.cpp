@@ -141,9 +141,10 @@ bool SingleInstanceChannel::handOver(const QString &socketPath, const QStringLis
     const int error = errno;
     ::close(fd);
     if (!sent) {
+        // This start keeps its files then, rather than ending without having handed them on.
         pc_editor::WarnLogger() << "[SingleInstance] hand-over failed:" << QString::fromLocal8Bit(std::strerror(error));
     }
-    return true;
+    return sent;
 }
 
 bool SingleInstanceChannel::listen()
@@ -269,7 +270,9 @@ void SingleInstanceChannel::receive(const QStringList &paths)
         return;
     }
     m_pending.append(added);
-    pc_editor::InfoLogger() << "[SingleInstance] files to open:" << added.size();
+    for (const QString &path : std::as_const(added)) {
+        pc_editor::InfoLogger() << "[SingleInstance] file to open:" << path;
+    }
     emit openRequested(added);
 }
 

@@ -31,15 +31,16 @@ public:
     // resolved against the current folder; options and missing files are left out.
     static QStringList filesFromArguments(const QStringList &arguments);
 
-    // Sends paths to the program listening on socketPath. True when one took them, in which
-    // case this process should end.
+    // Sends paths to the program listening on socketPath. True when the whole message went to
+    // one, in which case this process should end; false when nobody listens or the message could
+    // not be sent, in which case this process keeps the paths.
     static bool handOver(const QString &socketPath, const QStringList &paths);
 
     // Starts listening, replacing a socket file that no program serves any more.
     bool listen();
     bool isListening() const;
 
-    // Adds paths not already pending and emits openRequested with the new ones.
+    // Adds paths not already pending, logs each, and emits openRequested with the new ones.
     void receive(const QStringList &paths);
     // The files received so far and not yet taken, in arrival order; takes them.
     QStringList takePending();

@@ -26,12 +26,14 @@
 #include "TerminateRequestHandler.h"
 #include "TranslationHandler.h"
 
+#include "MltContext.h"
 #include "mlt_log.h"
 
 #include <QApplication>
 #include <QColorSpace>
 #include <QDir>
 #include <QFont>
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -94,6 +96,22 @@ bool startSingleInstance(QApplication &app)
     startup::singleInstanceChannel = new SingleInstanceChannel(socketPath, &app);
     startup::singleInstanceChannel->listen();
     startup::singleInstanceChannel->receive(files);
+    return true;
+}
+
+bool shareGLContextWithEngine()
+{
+    QOpenGLContext *shareContext = QOpenGLContext::globalShareContext();
+    auto *egl = shareContext != nullptr ? shareContext->nativeInterface<QNativeInterface::QEGLContext>() : nullptr;
+    if (egl == nullptr) {
+        pc_editor::WarnLogger() << "[Startup] no EGL share context: the engine's textures are not shared with Qt";
+        return false;
+    }
+    if (!MltContext::setHostShareContext(egl->display(), egl->nativeContext())) {
+        pc_editor::WarnLogger() << "[Startup] the engine refused Qt's share context";
+        return false;
+    }
+    DebugLogger() << "[Startup] the engine shares Qt's GL context";
     return true;
 }
 

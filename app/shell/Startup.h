@@ -20,6 +20,10 @@ void preSetSurfaceFormat();
 // otherwise starts listening for later starts, keeps the files for the main window and
 // answers true.
 bool startSingleInstance(QApplication &app);
+// Hands Qt's global share context (EGL) to the engine before the engine first uses GL, so that
+// the engine's contexts join its share group and Qt Quick draws the engine's textures as they
+// are. False, logged, when Qt has no EGL share context: the engine's GL then stays on its own.
+bool shareGLContextWithEngine();
 void configureABTestManager();
 void configureBeforeInit();
 void initApp(QApplication &app);

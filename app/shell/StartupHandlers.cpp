@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 #include <atomic>
 #include <cstdio>
@@ -35,6 +36,21 @@ std::atomic<bool> g_inTracking{false};
 void logLaunch(BusinessLog::Events event)
 {
     BusinessLogger::log(BusinessLog::Stream::APP_LAUNCH, event, QString(), -1);
+}
+
+// True when the database is closed; SQLite refusing to close shows only as the driver's error.
+bool closeLocalDatabase()
+{
+    if (!QSqlDatabase::contains(NimboDB::connectionName())) {
+        return true;
+    }
+    QSqlDatabase database = QSqlDatabase::database(NimboDB::connectionName(), false);
+    if (!database.isOpen()) {
+        return true;
+    }
+    const QSqlError before = database.lastError();
+    database.close();
+    return !database.isOpen() && database.lastError() == before;
 }
 } // namespace
 
@@ -90,22 +106,26 @@ void clearAllFocus(QObject *obj)
 
 void cleanAndRecord()
 {
-    // Saving the open draft (outside tracking mode) and closing the projects come first once
-    // the drafts subsystem is built.
+    // Saving the open draft (outside tracking mode), closing the projects and cancelling the
+    // cover renders come first once the drafts subsystem is built, and gate the marker the same
+    // way: the marker claims that everything before it reached the disk.
+    if (!releaseBeforeKill()) {
+        pc_editor::ErrorLogger() << "[Startup] a close step failed, the normal-close marker is not written";
+        return;
+    }
     // A marker that cannot be written leaves the file as it was: the next start then judges
     // this run by what the draft manager last wrote.
     NormalCloseMarker::write();
 }
 
-void releaseBeforeKill()
+bool releaseBeforeKill()
 {
     // The log files are written through line by line, so the only buffers left are the
-    // database connection's and the standard streams'.
-    if (QSqlDatabase::contains(NimboDB::connectionName())) {
-        QSqlDatabase::database(NimboDB::connectionName(), false).close();
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
+    // database connection's and the standard streams'. Each is released even when one fails.
+    const bool databaseClosed = closeLocalDatabase();
+    const bool outputFlushed = std::fflush(stdout) == 0;
+    const bool errorsFlushed = std::fflush(stderr) == 0;
+    return databaseClosed && outputFlushed && errorsFlushed;
 }
 
 void cleanProvider()

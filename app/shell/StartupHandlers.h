@@ -29,13 +29,15 @@ void clearAllFocus(QObject *obj);
 // and releases what the QML engine caches.
 void cleanProvider();
 
-// Writes what must survive a quit: the normal-close marker (the open draft joins it once the
-// drafts subsystem is built).
+// Writes what must survive a quit: closes what holds unwritten data, then writes the
+// normal-close marker, but only when every step before it succeeded (the open draft joins
+// those steps once the drafts subsystem is built).
 void cleanAndRecord();
 
-// The last step before the process kills itself: closes the local database and flushes the
-// standard streams, so nothing the program wrote is left behind in its own buffers.
-void releaseBeforeKill();
+// Closes the local database and flushes the standard streams, so nothing the program wrote is
+// left behind in its own buffers; also the last step before the process kills itself. False
+// when any of them failed. Harmless to repeat.
+bool releaseBeforeKill();
 
 // Drafts are not saved automatically while the editor is in subject-tracking mode.
 bool needSaveDraft();

@@ -1,7 +1,7 @@
 #include "MltPixelBufferMarker.h"
 
 #include "base/tarvo_log.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/MltPixelBuffer.h"
 #include "internal/GlyphPainter.h"
 
 namespace {

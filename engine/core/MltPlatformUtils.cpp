@@ -4,8 +4,8 @@
 
 #include "MltContext.h"
 #include "base/tarvo_log.h"
-#include "effects/effect_utils.h"
-#include "effects/lumo_gl.h"
+#include "gl/gl_utils.h"
+#include "gl/lumo_gl.h"
 #include "internal/ImageOrientation.h"
 #include "internal/MltUrl.h"
 #include "mlt_log.h"

@@ -62,7 +62,7 @@ extern int MLTSuggestBufferForDecoder(double a, double b, double c);
 #ifdef __cplusplus
 }
 
-#include "effects/MltFramebuffer.h"
+#include "gl/MltFramebuffer.h"
 
 // An image larger than the maximum in both directions (with a maximum side above 1) scaled
 // down to just cover the maximum box, both sides even; any other size as it is.

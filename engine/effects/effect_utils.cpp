@@ -3,64 +3,8 @@
 #include "effect_utils.h"
 
 #include "lumo_gl.h"
-#include "mlt_log.h"
 #include "mlt_profile.h"
 #include "mlt_properties.h"
-
-#include <cstdio>
-#include <pthread.h>
-
-namespace {
-
-constexpr int kInfoLogSize = 4096;
-
-} // namespace
-
-unsigned check_gl_error(const char *file, int line)
-{
-    GLenum first = GL_NO_ERROR;
-    // An implementation may hold several error flags; each read clears one.
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-        if (first == GL_NO_ERROR)
-            first = error;
-        std::fprintf(stderr, "[tid:%p] GL error 0x%x at %s:%d\n", reinterpret_cast<void *>(pthread_self()), error,
-                     file, line);
-        std::fflush(stderr);
-    }
-    return first;
-}
-
-unsigned compile_shader(const std::string &source, unsigned type)
-{
-    const GLuint shader = glCreateShader(type);
-    CHECK_GL_ERROR();
-    if (shader == 0) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "compile_shader - no shader object (no current GL context?)\n");
-        return 0;
-    }
-    const GLchar *text = source.c_str();
-    const GLint length = GLint(source.size());
-    glShaderSource(shader, 1, &text, &length);
-    CHECK_GL_ERROR();
-    glCompileShader(shader);
-    CHECK_GL_ERROR();
-
-    char infoLog[kInfoLogSize] = {};
-    glGetShaderInfoLog(shader, kInfoLogSize - 1, nullptr, infoLog);
-    CHECK_GL_ERROR();
-    if (infoLog[0] != '\0') {
-        mlt_log(nullptr, MLT_LOG_ERROR, "shader compile log:\n%s\n", infoLog);
-        mlt_log(nullptr, MLT_LOG_ERROR, "shader_src:\n%s\n", source.c_str());
-    }
-    GLint status = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    CHECK_GL_ERROR();
-    if (status == GL_TRUE)
-        return shader;
-    mlt_log(nullptr, MLT_LOG_ERROR, "compile_shader - status %d\n", 0);
-    glDeleteShader(shader);
-    return 0;
-}
 
 int get_opengl_render_texture_internal_format(mlt_profile profile)
 {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -139,6 +140,9 @@ TEST_F(AudioSourceModelTest, LostFileIsPlayedFromTheSilentPlaceholder)
     clip.setPath(TrackingFileInfo(path, 0, 0, 0x100, QString()), false);
     const auto lost = clip.getCreateSourcePath(-1, false);
     EXPECT_EQ(lost.second, SourcePathFromLostResource);
+    // The bundled placeholder, copied out to a file the engine can open.
+    EXPECT_EQ(QFileInfo(lost.first).fileName(), QStringLiteral("silent_audio.m4a"));
+    EXPECT_TRUE(QFileInfo(lost.first).isFile());
     EXPECT_EQ(lost.first, MediaLostResource::getFragmentLostTipFile(MediaLostResource::SilentAudio));
     EXPECT_FALSE(clip.mediaSourceExists());
 

@@ -1,20 +1,28 @@
+// The proxy's metadata step through the engine's remuxer, on generated clips: a proxy without
+// camera metadata and the camera clip it was made from.
+
 #include "FileProcessor.h"
 #include "Finder.h"
 #include "GlobalSignal.h"
 #include "GuiTestApp.h"
+#include "MP4BoxFile.h"
+#include "MP4BoxFileStream.h"
 #include "MessageCapture.h"
-#include "ProxyMetadataRemuxerSeam.h"
+#include "ProxyMetadataRemuxer.h"
+#include "TestClips.h"
 #include "TestDataHome.h"
 #include "Tools.h"
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <atomic>
 
 namespace {
 
@@ -33,42 +41,39 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// Writes the output the way a remux would (the picture of the first file, the metadata of the
-// second) and completes with the result it is given.
-class FakeRemuxer : public ProxyMetadataRemuxerSeam
+// The boxes of that type anywhere in the file, as the engine's MP4 box reader finds them.
+size_t countBoxes(const QString &path, const char *type)
 {
-public:
-    explicit FakeRemuxer(int result)
-        : m_result(result)
-    {
+    Mlt::MP4BoxFile root;
+    if (root.Parse(std::make_shared<Mlt::MP4BoxFileStream>(path.toStdString(), Mlt::MP4BoxFileStream::kReadMode)) != 0) {
+        return 0;
     }
+    std::vector<std::shared_ptr<Mlt::MP4Box>> boxes;
+    root.FindBox(boxes, type);
+    return boxes.size();
+}
 
-    void setRemuxerMode(int mode) override { this->mode = mode; }
-    void setRemuxerPath(std::string video, std::string metadata, std::string output) override
-    {
-        videoPath = QString::fromStdString(video);
-        metadataPath = QString::fromStdString(metadata);
-        outputPath = QString::fromStdString(output);
+// The kinds of the file's streams in order ('v', 'a', 'd' for data), read by FFmpeg itself.
+std::string streamKinds(const QString &path)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) != 0) {
+        return "unreadable";
     }
-    void startWithProgressAndCompletion(void (*progress)(double), void (*completion)(int)) override
-    {
-        ranOn = QThread::currentThread();
-        if (!outputPath.isEmpty()) {
-            writeFile(outputPath, readFile(videoPath) + "+" + readFile(metadataPath));
+    std::string kinds;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            switch (format->streams[i]->codecpar->codec_type) {
+            case AVMEDIA_TYPE_VIDEO: kinds += 'v'; break;
+            case AVMEDIA_TYPE_AUDIO: kinds += 'a'; break;
+            case AVMEDIA_TYPE_DATA: kinds += 'd'; break;
+            default: kinds += '?'; break;
+            }
         }
-        progress(1.0);
-        completion(m_result);
     }
-
-    int mode = 0;
-    QString videoPath;
-    QString metadataPath;
-    QString outputPath;
-    QThread *ranOn = nullptr;
-
-private:
-    const int m_result;
-};
+    avformat_close_input(&format);
+    return kinds;
+}
 
 class FileProcessorTest : public ::testing::Test
 {
@@ -77,10 +82,13 @@ protected:
 
     void SetUp() override
     {
+        // The composed proxy: picture and sound, no camera metadata.
         m_composed = m_folder.filePath(QStringLiteral("clip.tmp_agency"));
-        m_source = m_folder.filePath(QStringLiteral("clip.mp4"));
-        writeFile(m_composed, "proxy-picture");
-        writeFile(m_source, "camera-metadata");
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(TestClips::path("va.mp4")), m_composed));
+        // The camera clip: the same streams and a camera-metadata track.
+        m_source = m_folder.filePath(QStringLiteral("clip.mov"));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(TestClips::path("vam.mov")), m_source));
+        m_composedBytes = readFile(m_composed);
         QObject::connect(GlobalSignal::getInstance(), &GlobalSignalBase::metaComplete, &m_listener, [this] {
             ++m_metaCompletes;
             m_resultWhenAnnounced = m_processor.result();
@@ -98,6 +106,8 @@ protected:
     QTemporaryDir m_folder;
     QString m_composed;
     QString m_source;
+    QByteArray m_composedBytes;
+    ProxyMetadataRemuxer m_remuxer;
     FileProcessor m_processor;
     QObject m_listener;
     int m_metaCompletes = 0;
@@ -115,10 +125,10 @@ TEST_F(FileProcessorTest, WithoutARemuxerNothingHappensButTheLogLine)
     EXPECT_EQ(m_processor.outputPath(), QString());
 }
 
-TEST_F(FileProcessorTest, RemuxOnItsOwnThreadReplacesTheProxyWhenItSucceeds)
+TEST_F(FileProcessorTest, TheProxyGetsTheCameraMetadataOfItsOriginalBack)
 {
-    FakeRemuxer remuxer(0);
-    m_processor.init(m_composed, m_source, QStringLiteral(".mp4"), &remuxer);
+    ASSERT_EQ(countBoxes(m_composed, "pzrx"), 0u);
+    m_processor.init(m_composed, m_source, QStringLiteral(".mp4"), &m_remuxer);
     QThread thread;
     thread.setObjectName(QStringLiteral("FileProcessor"));
     m_processor.moveToThread(&thread);
@@ -129,59 +139,46 @@ TEST_F(FileProcessorTest, RemuxOnItsOwnThreadReplacesTheProxyWhenItSucceeds)
     ASSERT_TRUE(processEventsUntil([this] { return m_metaCompletes == 1; }));
     thread.quit();
     thread.wait();
-    EXPECT_EQ(remuxer.ranOn, &thread);
     EXPECT_EQ(m_resultWhenAnnounced, 0);
-    EXPECT_EQ(remuxer.mode, 1);
-    EXPECT_EQ(remuxer.videoPath, m_composed);
-    EXPECT_EQ(remuxer.metadataPath, m_source);
     // Named after the composed proxy's content, not the camera clip's.
-    EXPECT_EQ(remuxer.outputPath, expectedOutput());
     EXPECT_EQ(m_processor.outputPath(), expectedOutput());
+    EXPECT_EQ(countBoxes(expectedOutput(), "pzrx"), 1u);
 
     m_processor.complete();
-    EXPECT_EQ(readFile(m_composed), QByteArray("proxy-picture+camera-metadata"));
+    EXPECT_EQ(m_finished, QStringList{m_composed});
+    EXPECT_FALSE(QFile::exists(expectedOutput()));
+    // The proxy in its place keeps its picture and sound and carries the camera's track.
+    EXPECT_EQ(countBoxes(m_composed, "pzrx"), 1u);
+    EXPECT_EQ(streamKinds(m_composed), "vad");
+}
+
+TEST_F(FileProcessorTest, AFailedRemuxKeepsTheComposedProxy)
+{
+    // Not a movie: the remux cannot read its picture.
+    writeFile(m_composed, "not a movie");
+    m_composedBytes = readFile(m_composed);
+    m_processor.init(m_composed, m_source, QStringLiteral(".mp4"), &m_remuxer);
+    m_processor.process();
+    EXPECT_LT(m_processor.result(), 0);
+    // A failure is announced like a success; complete() tells them apart.
+    ASSERT_TRUE(processEventsUntil([this] { return m_metaCompletes == 1; }));
+
+    m_processor.complete();
+    EXPECT_EQ(readFile(m_composed), m_composedBytes);
     EXPECT_FALSE(QFile::exists(expectedOutput()));
     EXPECT_EQ(m_finished, QStringList{m_composed});
 }
 
-TEST_F(FileProcessorTest, FailedRemuxKeepsTheComposedProxy)
-{
-    struct FailureCase
-    {
-        const char *name;
-        std::unique_ptr<ProxyMetadataRemuxerSeam> remuxer;
-        int expectedResult;
-    };
-    FailureCase cases[] = {
-        {"remux error", std::make_unique<FakeRemuxer>(-5), -5},
-        {"remuxer not built", std::make_unique<ProxyMetadataRemuxerSeam>(), ProxyMetadataRemuxerSeam::kNotImplemented},
-    };
-    for (FailureCase &c : cases) {
-        FileProcessor processor;
-        QStringList finished;
-        QObject::connect(&processor, &FileProcessor::finished, [&](const QString &path) { finished.append(path); });
-        processor.init(m_composed, m_source, QStringLiteral(".mp4"), c.remuxer.get());
-        processor.process();
-        EXPECT_EQ(processor.result(), c.expectedResult) << c.name;
-
-        processor.complete();
-        EXPECT_EQ(readFile(m_composed), QByteArray("proxy-picture")) << c.name;
-        EXPECT_FALSE(QFile::exists(expectedOutput())) << c.name;
-        EXPECT_EQ(finished, QStringList{m_composed}) << c.name;
-    }
-}
-
-TEST_F(FileProcessorTest, VanishedSourceClipGivesAnEmptyOutputPath)
+TEST_F(FileProcessorTest, AVanishedSourceClipGivesAnEmptyOutputPathAndKeepsTheProxy)
 {
     ASSERT_TRUE(QFile::remove(m_source));
-    FakeRemuxer remuxer(0);
-    m_processor.init(m_composed, m_source, QStringLiteral(".mp4"), &remuxer);
+    m_processor.init(m_composed, m_source, QStringLiteral(".mp4"), &m_remuxer);
     m_processor.process();
-    EXPECT_EQ(remuxer.outputPath, QString());
-    EXPECT_EQ(remuxer.metadataPath, m_source);
+    EXPECT_EQ(m_processor.outputPath(), QString());
+    EXPECT_NE(m_processor.result(), 0);
 
     m_processor.complete();
-    EXPECT_EQ(readFile(m_composed), QByteArray("proxy-picture"));
+    EXPECT_EQ(readFile(m_composed), m_composedBytes);
     EXPECT_EQ(m_finished, QStringList{m_composed});
 }
 

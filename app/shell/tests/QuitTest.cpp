@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -41,9 +42,16 @@ const QByteArray kDraftManagerContent =
     R"({"isNormalClosed": false, "openedProject": [{"id": 1, "path": "/drafts/one"}, {"id": 2, "path": "/drafts/two"}]})";
 
 // What a quit from the user interface does in the program: the application and the engine
-// exist, the handlers are connected to the bus.
-[[noreturn]] void quitLikeTheProgram(bool isExiting, int trackingState)
+// exist, the handlers are connected to the bus. With outputLost, what the program printed cannot
+// be written out (standard output is a full device).
+[[noreturn]] void quitLikeTheProgram(bool isExiting, int trackingState, bool outputLost)
 {
+    if (outputLost) {
+        if (std::freopen("/dev/full", "w", stdout) == nullptr) {
+            std::_Exit(4);
+        }
+        std::fputs("printed before the quit\n", stdout);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -89,36 +97,41 @@ struct QuitCase {
     const char *name;
     bool isExiting;
     int trackingState;
+    bool outputLost;
+    bool markerWritten;
 };
 
 class QuitDeathTest : public ::testing::TestWithParam<QuitCase>
 {
 };
 
-TEST_P(QuitDeathTest, AQuitKillsTheProcessAfterWritingTheMarker)
+TEST_P(QuitDeathTest, AQuitKillsTheProcessAndMarksOnlyACleanClose)
 {
     // Forked, not started afresh: the child must see this program's data folder.
     GTEST_FLAG_SET(death_test_style, "fast");
     writeMarkerFile(kDraftManagerContent);
     const QuitCase c = GetParam();
-    EXPECT_EXIT(quitLikeTheProgram(c.isExiting, c.trackingState), ::testing::KilledBySignal(SIGKILL), "");
-    EXPECT_EQ(readMarker(), NormalCloseMarker::content());
+    EXPECT_EXIT(quitLikeTheProgram(c.isExiting, c.trackingState, c.outputLost), ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(readMarker(), c.markerWritten ? NormalCloseMarker::content() : kDraftManagerContent);
 }
 
-// Subject-tracking mode keeps the draft unsaved but not the marker unwritten.
+// Subject-tracking mode keeps the draft unsaved but not the marker unwritten; output that could
+// not be written out leaves the run marked as not closed normally.
 INSTANTIATE_TEST_SUITE_P(Quits, QuitDeathTest,
-                         ::testing::Values(QuitCase{"FromTheUserInterface", false, 0}, QuitCase{"WhileExiting", true, 0},
-                                           QuitCase{"InTrackingMode", false, 1}),
+                         ::testing::Values(QuitCase{"FromTheUserInterface", false, 0, false, true},
+                                           QuitCase{"WhileExiting", true, 0, false, true},
+                                           QuitCase{"InTrackingMode", false, 1, false, true},
+                                           QuitCase{"WithOutputThatCannotBeWritten", false, 0, true, false}),
                          [](const ::testing::TestParamInfo<QuitCase> &info) { return std::string(info.param.name); });
 
 TEST(ReleaseBeforeKillTest, TheLocalDatabaseIsClosedBeforeTheProcessEnds)
 {
     testing_support::ensureGuiApplication();
     ASSERT_TRUE(NimboDB::getInstance()->open());
-    releaseBeforeKill();
+    EXPECT_TRUE(releaseBeforeKill());
     EXPECT_FALSE(QSqlDatabase::database(NimboDB::connectionName(), false).isOpen());
     // Closing twice, or with no connection at all, is harmless.
-    releaseBeforeKill();
+    EXPECT_TRUE(releaseBeforeKill());
 }
 
 TEST(TrackingStateTest, OnlyEnterAndExitSwitchTheDraftSaving)

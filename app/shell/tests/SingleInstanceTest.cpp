@@ -1,10 +1,12 @@
 #include "GuiTestApp.h"
+#include "MessageCapture.h"
 #include "SingleInstanceChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -31,6 +33,21 @@ public:
 private:
     QList<QStringList> m_received;
 };
+
+// A Unix stream socket bound to path, as another program would hold it.
+int boundSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 class SingleInstanceTest : public ::testing::Test
 {
@@ -61,6 +78,56 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsFilesToTheRunningOne)
     EXPECT_TRUE(running.takePending().isEmpty());
 }
 
+TEST_F(SingleInstanceTest, ASecondStartOfTheProgramLeavesItsFilesQueuedInTheRunningOne)
+{
+    // The program finds the running one in its runtime folder.
+    QTemporaryDir runtime;
+    SingleInstanceChannel running(runtime.filePath(QStringLiteral("qelt-studio.socket")));
+    ASSERT_TRUE(running.listen());
+    Requests requested(&running);
+    const QString clip = m_dir.filePath(QStringLiteral("clip one.mp4"));
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    testing_support::MessageCapture capture;
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(QELT_STUDIO_PROGRAM), {clip});
+    // The second start ends by itself once its files are handed over; this loop serves it.
+    ASSERT_TRUE(testing_support::processEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    ASSERT_TRUE(testing_support::processEventsUntil([&] { return requested.count() == 1; }));
+    EXPECT_EQ(capture.count(QStringLiteral("[SingleInstance] file to open:")), 1);
+    // Kept until the program takes them, whether or not anything answered openRequested.
+    EXPECT_EQ(running.takePending(), QStringList{clip});
+}
+
+TEST_F(SingleInstanceTest, AHandOverThatBreaksOffLeavesTheFilesWithTheStart)
+{
+    // A program that takes the connection and then goes away while the message is still coming.
+    const int listener = boundSocket(socketPath());
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    // More than the socket buffers hold, so the sender is still writing when the peer closes.
+    const QStringList files(64, QStringLiteral("/") + QString(64 * 1024, QLatin1Char('b')));
+    std::atomic<int> handedOver{-1};
+    std::thread sender([&] { handedOver = SingleInstanceChannel::handOver(socketPath(), files) ? 1 : 0; });
+    const int connection = ::accept(listener, nullptr, nullptr);
+    char first = 0;
+    EXPECT_EQ(::read(connection, &first, 1), 1);
+    ::close(connection);
+    sender.join();
+    ::close(listener);
+    EXPECT_EQ(handedOver.load(), 0);
+}
+
 TEST_F(SingleInstanceTest, NobodyListeningMeansThisStartIsTheFirst)
 {
     EXPECT_FALSE(SingleInstanceChannel::handOver(socketPath(), {QStringLiteral("/a.mp4")}));
@@ -69,12 +136,8 @@ TEST_F(SingleInstanceTest, NobodyListeningMeansThisStartIsTheFirst)
 TEST_F(SingleInstanceTest, ASocketLeftByAKilledProgramIsReplaced)
 {
     // Bound and closed without removing the file, as a killed program leaves it.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath());
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    const int fd = boundSocket(socketPath());
+    ASSERT_GE(fd, 0);
     ::close(fd);
     ASSERT_TRUE(QFile::exists(socketPath()));
 

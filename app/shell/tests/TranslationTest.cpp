@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -160,6 +161,36 @@ TEST(CustomTranslatorTest, TheProgramsTableCarriesEveryOfferedLanguageForEveryKe
     }
     const CustomTranslator english(QStringLiteral("en"));
     EXPECT_EQ(english.translate(nullptr, "vqedit_panel_adjust_luminance"), QStringLiteral("Light"));
+}
+
+// The keys the program's code and user interface use, with the texts known for them (English,
+// and another language where one is known); a key without texts only has to be in the table.
+TEST(CustomTranslatorTest, EveryKeyTheProgramUsesTranslatesToItsKnownTexts)
+{
+    QFile fixture(QStringLiteral(QELT_TEXT_KEYS_FIXTURE));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QJsonObject keys = QJsonDocument::fromJson(fixture.readAll()).object();
+    ASSERT_GT(keys.size(), 300);
+    QFile file(CustomTranslator::kTablePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+
+    std::map<QString, std::unique_ptr<CustomTranslator>> translators;
+    int checkedTexts = 0;
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        EXPECT_TRUE(table.value(key.key()).isObject()) << key.key().toStdString();
+        const QJsonObject texts = key.value().toObject();
+        for (auto text = texts.begin(); text != texts.end(); ++text) {
+            auto &translator = translators[text.key()];
+            if (!translator) {
+                translator = std::make_unique<CustomTranslator>(text.key());
+            }
+            EXPECT_EQ(translator->translate(nullptr, key.key().toUtf8().constData()), text.value().toString())
+                << key.key().toStdString() << " " << text.key().toStdString();
+            ++checkedTexts;
+        }
+    }
+    EXPECT_GT(checkedTexts, 150);
 }
 
 struct LocaleCase {

@@ -1,7 +1,7 @@
 // Diagnostic text drawn into pixel buffers.
 
 #include "MltPixelBufferMarker.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/MltPixelBuffer.h"
 #include "tarvo_log_capture.h"
 
 #include <gtest/gtest.h>

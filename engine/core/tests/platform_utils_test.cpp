@@ -3,7 +3,7 @@
 
 #include "MltContext.h"
 #include "MltPlatformUtils.h"
-#include "effects/lumo_gl.h"
+#include "gl/lumo_gl.h"
 #include "tarvo_log_capture.h"
 
 #include <gtest/gtest.h>

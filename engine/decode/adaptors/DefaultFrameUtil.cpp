@@ -5,8 +5,8 @@
 #include "base/tarvo_log.h"
 #include "decoders/TarvoFFAudioFrame.h"
 #include "decoders/TarvoGlslFrame.h"
-#include "effects/effect_utils.h"
-#include "effects/lumo_gl.h"
+#include "gl/gl_utils.h"
+#include "gl/lumo_gl.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

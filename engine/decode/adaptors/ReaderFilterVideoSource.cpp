@@ -224,7 +224,11 @@ int32_t ReaderFilterVideoSource::finalizeFrame(const std::shared_ptr<TarvoFrameB
         putInCache(target);
         return 0;
     }
-    TARVO_LOGE(TARVO_LOG_MODULE_PRODUCER, "finalize frame failed!");
-    target->ref(defaultFrame(decodedPts).get());
-    return 0;
+    // A picture that cannot be converted is a failure of this frame, not a black picture: the
+    // target keeps its times but no picture, and carries the code.
+    TARVO_LOGE(TARVO_LOG_MODULE_PRODUCER, "finalize frame failed! %d", result);
+    target->unref();
+    target->setPtsInStreamTimeBase(decodedPts);
+    target->setErrorCode(result);
+    return result;
 }

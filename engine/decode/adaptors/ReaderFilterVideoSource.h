@@ -30,7 +30,8 @@ public:
     std::shared_ptr<TarvoFrameBase> getNextFrame(int64_t flags) override;
     std::shared_ptr<TarvoFrameBase> getNextFrame(TarvoRational target, TarvoRational tolerance,
                                                  int64_t flags) override;
-    // Always 0; a failed conversion leaves target referring to a black frame.
+    // 0, or the reader's code when the picture cannot be converted: target then holds no
+    // picture and carries that code as its error code.
     int32_t finalizeFrame(const std::shared_ptr<TarvoFrameBase>& decoded,
                           const std::shared_ptr<TarvoFrameBase>& target, int32_t render) override;
     // Whether the last read met the end of the stream.

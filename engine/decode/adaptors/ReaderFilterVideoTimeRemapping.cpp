@@ -6,7 +6,7 @@
 #include "IGLContextProvider.h"
 #include "decoders/TarvoGlslFrame.h"
 #include "effects/effect_utils.h"
-#include "effects/lumo_gl.h"
+#include "gl/lumo_gl.h"
 #include "mlt_producer.h"
 #include "mlt_profile.h"
 

@@ -13,7 +13,7 @@
 #include "demux/ITarvoDemuxer.h"
 #include "demux/TarvoMediaInfoCache.h"
 #include "effects/lumo_frame_texture.h"
-#include "effects/lumo_gl.h"
+#include "gl/lumo_gl.h"
 #include "input/IOContext.h"
 #include "mlt_frame.h"
 #include "mlt_producer.h"
@@ -483,6 +483,13 @@ void XplatVideoAdaptor::kickCache(const std::vector<int64_t>& wanted, bool needS
     }
 }
 
+int32_t XplatVideoAdaptor::conversionFailureOf(const std::shared_ptr<TarvoGlslFrame>& result)
+{
+    if (!result || result->getGlsl() != nullptr)
+        return 0;
+    return std::min(result->getErrorCode(), 0);
+}
+
 std::shared_ptr<TarvoGlslFrame> XplatVideoAdaptor::hitCache(int64_t position)
 {
     std::lock_guard<std::mutex> lock(cacheLock_);
@@ -517,15 +524,24 @@ int32_t XplatVideoAdaptor::receiveGetVideoResult(mlt_frame frame, uint8_t** imag
     }
     const int64_t position = mlt_frame_original_position(frame);
     std::shared_ptr<TarvoGlslFrame> picture = hitFrame_;
+    int32_t unconverted = 0;
     if (!picture && currentTask_) {
         currentTask_->Wait(-1);
         if (currentTask_->IsCompleted())
             picture = currentTask_->result;
+        else
+            unconverted = conversionFailureOf(currentTask_->result);
     }
     currentTask_.reset();
     hitFrame_.reset();
     if (!picture)
         picture = hitCache(position);
+    if (!picture && unconverted < 0) {
+        // Decoded but not convertible: no black picture stands in for it.
+        VIDEO_LOGE("[Xplat][Video] picture at %lld cannot be converted, error: %d", static_cast<long long>(position),
+                   unconverted);
+        return unconverted;
+    }
     if (!picture) {
         VIDEO_LOGE("[Fatal] cannot decode video error: %d", errorCode_.load());
         picture = defaultFrameUtil_->refVideoDefaultFrame(0, 1, TarvoRational{1, 30});

@@ -94,6 +94,9 @@ private:
     void kickCache(const std::vector<int64_t>& wanted, bool needSeek);
     int64_t taskScore(const TaskPtr& task, const std::vector<int64_t>& wanted) const;
     std::shared_ptr<TarvoGlslFrame> hitCache(int64_t position);
+    // The code of a frame task's result that was decoded but could not be converted into a
+    // picture (no texture, negative error code); 0 for anything else.
+    static int32_t conversionFailureOf(const std::shared_ptr<TarvoGlslFrame>& result);
     void moveTarvoFrameToMltFrame(int64_t position, mlt_frame frame, uint8_t** image, mlt_image_format* format,
                                   int32_t* width, int32_t* height, const std::shared_ptr<TarvoGlslFrame>& picture);
     void reset();

@@ -6,9 +6,9 @@
 #include "GLFactory.h"
 #include "IGLContextProvider.h"
 #include "base/tarvo_log.h"
-#include "effects/effect_utils.h"
-#include "effects/glsl_texture.h"
-#include "effects/lumo_gl.h"
+#include "gl/gl_utils.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
 
 #include <cstddef>
 
@@ -69,15 +69,16 @@ std::vector<glsl_texture_s*> takeTextures(const std::vector<std::pair<int, int>>
     return {};
 }
 
-void uploadPlane(const glsl_texture_s* texture, const uint8_t* data, int rowLength, GLenum internalFormat,
-                 GLenum format, GLenum type)
+// Replaces the content of the pooled texture, whose storage already has the plane's size and
+// format; rows of the plane are rowLength samples apart.
+void uploadPlane(const glsl_texture_s* texture, const uint8_t* data, int rowLength, GLenum format, GLenum type)
 {
     if (!texture || !data)
         return;
     glBindTexture(GL_TEXTURE_2D, texture->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), texture->width, texture->height, 0, format, type, data);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, format, type, data);
     CHECK_GL_ERROR();
 }
 
@@ -381,7 +382,8 @@ std::vector<glsl_texture_s*> ColorSpaceRenderer::allocTexForYuvFrame(const AVFra
     const int w = frame->width;
     const int h = frame->height;
     const std::pair<int, int> full{w, h};
-    const std::pair<int, int> half{w / 2, h / 2};
+    // An odd side keeps its last chroma sample, as the decoder stores it.
+    const std::pair<int, int> half{(w + 1) / 2, (h + 1) / 2};
     switch (AVPixelFormat(frame->format)) {
     case AV_PIX_FMT_YUV420P:
     case AV_PIX_FMT_YUVJ420P:
@@ -402,30 +404,32 @@ void ColorSpaceRenderer::updateTexFromYuvframe(const AVFrame* frame, const std::
     if (!frame)
         return;
     auto plane = [&](size_t i) { return i < textures.size() ? textures[i] : nullptr; };
+    // Client memory, not a pixel buffer object someone left bound.
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     switch (AVPixelFormat(frame->format)) {
     case AV_PIX_FMT_YUV420P:
     case AV_PIX_FMT_YUVJ420P:
         for (size_t i = 0; i < 3; ++i)
-            uploadPlane(plane(i), frame->data[i], frame->linesize[i], GL_R8, GL_RED, GL_UNSIGNED_BYTE);
+            uploadPlane(plane(i), frame->data[i], frame->linesize[i], GL_RED, GL_UNSIGNED_BYTE);
         break;
     case AV_PIX_FMT_YUV420P10LE:
         for (size_t i = 0; i < 3; ++i)
-            uploadPlane(plane(i), frame->data[i], frame->linesize[i] / 2, GL_R16UI, GL_RED_INTEGER,
-                        GL_UNSIGNED_SHORT);
+            uploadPlane(plane(i), frame->data[i], frame->linesize[i] / 2, GL_RED_INTEGER, GL_UNSIGNED_SHORT);
         break;
     case AV_PIX_FMT_NV12:
-        uploadPlane(plane(0), frame->data[0], frame->linesize[0], GL_R8, GL_RED, GL_UNSIGNED_BYTE);
-        uploadPlane(plane(1), frame->data[1], frame->linesize[1] / 2, GL_RG8, GL_RG, GL_UNSIGNED_BYTE);
+        uploadPlane(plane(0), frame->data[0], frame->linesize[0], GL_RED, GL_UNSIGNED_BYTE);
+        uploadPlane(plane(1), frame->data[1], frame->linesize[1] / 2, GL_RG, GL_UNSIGNED_BYTE);
         break;
     case AV_PIX_FMT_P010LE:
-        uploadPlane(plane(0), frame->data[0], frame->linesize[0] / 2, GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT);
-        uploadPlane(plane(1), frame->data[1], frame->linesize[1] / 4, GL_RG16UI, GL_RG_INTEGER, GL_UNSIGNED_SHORT);
+        uploadPlane(plane(0), frame->data[0], frame->linesize[0] / 2, GL_RED_INTEGER, GL_UNSIGNED_SHORT);
+        uploadPlane(plane(1), frame->data[1], frame->linesize[1] / 4, GL_RG_INTEGER, GL_UNSIGNED_SHORT);
         break;
     default:
         return;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 int ColorSpaceRenderer::prepareReadback(int width, int height, bool tenBit)

@@ -45,6 +45,8 @@ public:
     void init(glsl_fbo_s* fbo = nullptr);
     // Releases every GL object of the renderer; safe to call again.
     void uninit();
+    // Whether init built a program: a renderer without one draws nothing.
+    bool ready() const { return program_ != 0; }
 
     void setInputTextures(unsigned y, unsigned u, unsigned v);
     void setInputTextures(const std::vector<unsigned>& textures);
@@ -69,10 +71,11 @@ public:
 
     void render();
 
-    // Pooled input textures for a decoded frame, in plane order; empty for other formats or
-    // when a texture cannot be had. The caller releases them through the GL provider.
+    // Pooled input textures for a decoded frame, in plane order (chroma at half size, rounded
+    // up); empty for other formats or when a texture cannot be had. The caller releases them
+    // through the GL provider.
     static std::vector<glsl_texture_s*> allocTexForYuvFrame(const AVFrame* frame);
-    // Uploads the frame's planes into textures from allocTexForYuvFrame.
+    // Uploads the frame's planes into textures from allocTexForYuvFrame (glTexSubImage2D).
     static void updateTexFromYuvframe(const AVFrame* frame, const std::vector<glsl_texture_s*>& textures);
     // Reads a COL_OUT_YUVA444(_10BIT) result back into an allocated yuv420p or yuv420p10le
     // frame. 0; -22 for another format or a frame without buffers; -12 when the scratch

@@ -62,24 +62,46 @@ int pixfmt2BitDepth(AVPixelFormat format)
     }
 }
 
-ColorSpaceSetting ColorSpaceSetting::createFromAvCodecctx(const AVCodecContext* context, bool rgbFull)
+namespace {
+
+// Unspecified tags become BT.709 (limited range, full for the yuvj formats).
+ColorSpaceSetting settingFromTags(int matrix, int range, int primaries, int transfer, AVPixelFormat format,
+                                  int bitDepth, bool rgbFull)
 {
-    ColorSpaceSetting setting{kMatrixBt709, kRangeLimited, 1, 1, 8};
-    if (!context)
-        return rgbFull ? ColorSpaceSetting{kMatrixRgb, kRangeFull, 1, 1, 8} : setting;
-    setting.matrix = context->colorspace == kUnspecified ? kMatrixBt709 : int32_t(context->colorspace);
-    if (context->color_range == AVCOL_RANGE_UNSPECIFIED)
-        setting.range = isJpegRangeFormat(context->pix_fmt) ? kRangeFull : kRangeLimited;
+    ColorSpaceSetting setting{kMatrixBt709, kRangeLimited, 1, 1, bitDepth};
+    setting.matrix = matrix == kUnspecified ? kMatrixBt709 : int32_t(matrix);
+    if (range == AVCOL_RANGE_UNSPECIFIED)
+        setting.range = isJpegRangeFormat(format) ? kRangeFull : kRangeLimited;
     else
-        setting.range = int32_t(context->color_range);
-    setting.primaries = context->color_primaries == kUnspecified ? 1 : int32_t(context->color_primaries);
-    setting.transfer = context->color_trc == kUnspecified ? 1 : int32_t(context->color_trc);
-    setting.bitDepth = bitDepthOf(context);
+        setting.range = int32_t(range);
+    setting.primaries = primaries == kUnspecified ? 1 : int32_t(primaries);
+    setting.transfer = transfer == kUnspecified ? 1 : int32_t(transfer);
     if (rgbFull) {
         setting.matrix = kMatrixRgb;
         setting.range = kRangeFull;
     }
     return setting;
+}
+
+} // namespace
+
+ColorSpaceSetting ColorSpaceSetting::createFromAvCodecctx(const AVCodecContext* context, bool rgbFull)
+{
+    if (!context)
+        return rgbFull ? ColorSpaceSetting{kMatrixRgb, kRangeFull, 1, 1, 8}
+                       : ColorSpaceSetting{kMatrixBt709, kRangeLimited, 1, 1, 8};
+    return settingFromTags(context->colorspace, context->color_range, context->color_primaries, context->color_trc,
+                           context->pix_fmt, bitDepthOf(context), rgbFull);
+}
+
+ColorSpaceSetting ColorSpaceSetting::createFromAvFrame(const AVFrame* frame, bool rgbFull)
+{
+    if (!frame)
+        return createFromAvCodecctx(nullptr, rgbFull);
+    const auto format = AVPixelFormat(frame->format);
+    const int depth = pixfmt2BitDepth(format);
+    return settingFromTags(frame->colorspace, frame->color_range, frame->color_primaries, frame->color_trc, format,
+                           depth < 0 ? 8 : depth, rgbFull);
 }
 
 ColorSpaceSetting toColorSpaceSetting(mlt_colorspace colorspace, bool fullRange)

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 struct AVCodecContext;
+struct AVFrame;
 
 // The engine's packed colour-space word: primaries in bits 0-7, transfer in bits 8-15,
 // matrix in bits 16-23 (ITU-T H.273 code points).
@@ -27,6 +28,8 @@ struct ColorSpaceSetting
     // Unspecified values become BT.709 (limited range, or full for the yuvj formats). With
     // rgbFull the result describes the picture after conversion to RGB: matrix 0, full range.
     static ColorSpaceSetting createFromAvCodecctx(const AVCodecContext* context, bool rgbFull);
+    // The same from a decoded picture's own tags and pixel format.
+    static ColorSpaceSetting createFromAvFrame(const AVFrame* frame, bool rgbFull);
 };
 
 bool operator==(const ColorSpaceSetting& a, const ColorSpaceSetting& b);

@@ -1,8 +1,6 @@
 #include "TarvoDecodeSession.h"
 
 #include "DecodeContext.h"
-#include "TarvoPixelBufferConverter.h"
-#include "effects/MltPixelBuffer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,7 +23,6 @@ namespace {
 // Status codes of session creation, as the platform numbers them.
 constexpr int kCouldNotFindDecoder = -12906;
 constexpr int kUnsupportedDataFormat = -12910;
-constexpr int kPixelTransferNotSupported = -12905;
 constexpr int kAllocationFailed = -12904;
 
 constexpr int kMaximumThreads = 10;
@@ -78,13 +75,12 @@ TarvoDecodeSession::TarvoDecodeSession(OutputCallback callback, IdleCallback idl
 {
 }
 
-int TarvoDecodeSession::create(const TarvoVideoFormatDescription &description, const TarvoDecodeSessionOutput &output,
-                               OutputCallback callback, IdleCallback idleCallback,
-                               std::unique_ptr<TarvoDecodeSession> *session)
+int TarvoDecodeSession::create(const TarvoVideoFormatDescription &description, OutputCallback callback,
+                               IdleCallback idleCallback, std::unique_ptr<TarvoDecodeSession> *session)
 {
     session->reset();
     std::unique_ptr<TarvoDecodeSession> made(new TarvoDecodeSession(std::move(callback), std::move(idleCallback)));
-    if (int status = made->open(description, output); status != 0)
+    if (int status = made->open(description); status != 0)
         return status;
     *session = std::move(made);
     return 0;
@@ -103,17 +99,14 @@ bool TarvoDecodeSession::openHardware()
     return true;
 }
 
-int TarvoDecodeSession::open(const TarvoVideoFormatDescription &description, const TarvoDecodeSessionOutput &output)
+int TarvoDecodeSession::open(const TarvoVideoFormatDescription &description)
 {
-    if (!TarvoPixelBufferConverter::supportsPixelFormat(output.pixelFormat))
-        return kPixelTransferNotSupported;
     const AVCodec *codec = avcodec_find_decoder(AVCodecID(description.codecId));
     if (!codec)
         return kCouldNotFindDecoder;
     codecContext_ = avcodec_alloc_context3(codec);
     frame_ = av_frame_alloc();
-    transferFrame_ = av_frame_alloc();
-    if (!codecContext_ || !frame_ || !transferFrame_)
+    if (!codecContext_ || !frame_)
         return kAllocationFailed;
     codecContext_->width = description.width;
     codecContext_->height = description.height;
@@ -136,7 +129,6 @@ int TarvoDecodeSession::open(const TarvoVideoFormatDescription &description, con
     openHardware();
     if (avcodec_open2(codecContext_, codec, nullptr) < 0)
         return kUnsupportedDataFormat;
-    converter_ = std::make_unique<TarvoPixelBufferConverter>(output.pixelFormat, output.width, output.height);
     worker_ = std::thread([this] { run(); });
     return 0;
 }
@@ -147,7 +139,6 @@ TarvoDecodeSession::~TarvoDecodeSession()
     avcodec_free_context(&codecContext_);
     av_buffer_unref(&hardwareDevice_);
     av_frame_free(&frame_);
-    av_frame_free(&transferFrame_);
 }
 
 int TarvoDecodeSession::decodeFrame(const uint8_t *data, size_t size, int64_t pts, int64_t dts, bool keyFrame,
@@ -288,22 +279,22 @@ void TarvoDecodeSession::deliver(AVFrame *frame)
     DecodeContext *context = takeContextFor(frame->pts);
     if (!context)
         return;
-    const AVFrame *picture = frame;
-    if (frame->format == AV_PIX_FMT_VAAPI) {
-        av_frame_unref(transferFrame_);
-        if (av_hwframe_transfer_data(transferFrame_, frame, 0) < 0) {
-            deliverWithoutPicture(context, kMalfunction);
-            return;
-        }
-        av_frame_copy_props(transferFrame_, frame);
-        picture = transferFrame_;
-    }
-    std::shared_ptr<MltPixelBuffer> buffer = converter_->convert(picture);
-    if (!buffer) {
+    TarvoDecodedPicture picture(av_frame_alloc(), [](AVFrame *made) { av_frame_free(&made); });
+    if (!picture) {
         deliverWithoutPicture(context, kMalfunction);
         return;
     }
-    callback_(0, context, std::move(buffer));
+    if (frame->format == AV_PIX_FMT_VAAPI) {
+        if (av_hwframe_transfer_data(picture.get(), frame, 0) < 0) {
+            deliverWithoutPicture(context, kMalfunction);
+            return;
+        }
+        av_frame_copy_props(picture.get(), frame);
+    } else {
+        // The decoder's own buffers, passed on by reference.
+        av_frame_move_ref(picture.get(), frame);
+    }
+    callback_(0, context, std::move(picture));
 }
 
 void TarvoDecodeSession::deliverWithoutPicture(DecodeContext *context, int status)

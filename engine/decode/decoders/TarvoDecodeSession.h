@@ -4,10 +4,11 @@
  * A libavcodec decoder opened from a format description; through VAAPI when a render node of
  * /dev/dri can be opened, with software threads otherwise (both give the same pictures). Packets
  * are queued by decodeFrame and decoded on the session's own worker thread, which hands each
- * picture to the output callback as one of the engine's reference-counted pixel buffers, fitted
- * into the requested size and converted to the requested pixel format and colour. Every submitted
- * packet comes back through exactly one callback, with its context: with a picture, or with a
- * null buffer when the packet was damaged (status kBadData) or gave no picture (status 0).
+ * picture to the output callback as the decoder made it: its planes in memory, without any
+ * conversion (a VAAPI surface is copied down into memory in its own layout, NV12 or P010).
+ * Scaling and colour conversion happen on the GPU when the picture becomes a texture. Every
+ * submitted packet comes back through exactly one callback, with its context: with a picture, or
+ * with a null picture when the packet was damaged (status kBadData) or gave no picture (status 0).
  *
  * Unlike a platform decoder, libavcodec keeps pictures back for its own reordering until later
  * packets arrive; idle() and the idle callback tell the owner when waiting cannot bring more
@@ -33,15 +34,9 @@ struct AVFrame;
 struct AVPacket;
 struct AVBufferRef;
 struct DecodeContext;
-class MltPixelBuffer;
-class TarvoPixelBufferConverter;
 
-struct TarvoDecodeSessionOutput
-{
-    uint32_t pixelFormat = 0x42475241; // MltPixelFormat of the pictures
-    int width = 0;                     // 0: the coded size
-    int height = 0;
-};
+// A decoded picture in memory, shared by the frames that hold it.
+using TarvoDecodedPicture = std::shared_ptr<AVFrame>;
 
 class TarvoDecodeSession
 {
@@ -51,15 +46,13 @@ public:
     static constexpr int kReferenceMissing = -17694;
     static constexpr int kMalfunction = -12911;
 
-    using OutputCallback = std::function<void(int status, DecodeContext *context,
-                                              std::shared_ptr<MltPixelBuffer> picture)>;
+    using OutputCallback = std::function<void(int status, DecodeContext *context, TarvoDecodedPicture picture)>;
     // Called on the worker thread each time it has nothing left to do.
     using IdleCallback = std::function<void()>;
 
     // 0 and a running session, or a negative status (no decoder, the codec does not open).
-    static int create(const TarvoVideoFormatDescription &description, const TarvoDecodeSessionOutput &output,
-                      OutputCallback callback, IdleCallback idleCallback,
-                      std::unique_ptr<TarvoDecodeSession> *session);
+    static int create(const TarvoVideoFormatDescription &description, OutputCallback callback,
+                      IdleCallback idleCallback, std::unique_ptr<TarvoDecodeSession> *session);
     ~TarvoDecodeSession();
     TarvoDecodeSession(const TarvoDecodeSession &) = delete;
     TarvoDecodeSession &operator=(const TarvoDecodeSession &) = delete;
@@ -88,7 +81,7 @@ private:
     };
 
     TarvoDecodeSession(OutputCallback callback, IdleCallback idleCallback);
-    int open(const TarvoVideoFormatDescription &description, const TarvoDecodeSessionOutput &output);
+    int open(const TarvoVideoFormatDescription &description);
     bool openHardware();
     void run();
     void decodeJob(Job &job);
@@ -103,8 +96,6 @@ private:
     AVCodecContext *codecContext_ = nullptr;
     AVBufferRef *hardwareDevice_ = nullptr;
     AVFrame *frame_ = nullptr;
-    AVFrame *transferFrame_ = nullptr;
-    std::unique_ptr<TarvoPixelBufferConverter> converter_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

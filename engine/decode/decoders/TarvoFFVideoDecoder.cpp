@@ -1,28 +1,18 @@
 #include "TarvoFFVideoDecoder.h"
 
-#include "GLFactory.h"
-#include "IGLContextProvider.h"
 #include "TarvoDecoderParam.h"
 #include "TarvoErrors.h"
 #include "TarvoFFVideoFrame.h"
 #include "TarvoGlslFrame.h"
 #include "base/tarvo_log.h"
-#include "color/ColorSpaceRenderer.h"
-#include "effects/effect_utils.h"
-#include "effects/glsl_texture.h"
-#include "effects/lumo_gl.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/cpu.h>
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
-
-#define CHECK_DECODER_GL_ERROR() check_gl_error("TarvoFFVideoDecoder", __LINE__)
 
 namespace {
 
@@ -54,20 +44,6 @@ int TarvoFFVideoDecoder::threadCountFor(int threadLimit, int cpuCount)
     return std::min(cpuCount, kMaximumThreads);
 }
 
-bool TarvoFFVideoDecoder::usesPlanePath(int pixelFormat)
-{
-    switch (pixelFormat) {
-    case AV_PIX_FMT_YUV420P:
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_NV12:
-    case AV_PIX_FMT_YUV420P10LE:
-    case AV_PIX_FMT_P010LE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int32_t TarvoFFVideoDecoder::configure(TarvoDecoderParam *param)
 {
     if (!param || param->reserved != 0 || !param->formatContext || !param->codecParameters)
@@ -88,7 +64,7 @@ int32_t TarvoFFVideoDecoder::configure(TarvoDecoderParam *param)
     codecContext_ = avcodec_alloc_context3(codec_);
     if (!codecContext_)
         return fail(TARVO_ENOMEM);
-    needsReinit_ = true;
+    converter_.invalidate();
     if (int result = avcodec_parameters_to_context(codecContext_, param->codecParameters); result < 0) {
         avcodec_free_context(&codecContext_);
         return fail(tarvo_error_from_av(result));
@@ -133,7 +109,7 @@ int32_t TarvoFFVideoDecoder::stop()
 
 int32_t TarvoFFVideoDecoder::destroy()
 {
-    uninitGL();
+    converter_.release();
     avcodec_free_context(&codecContext_);
     codec_ = nullptr;
     stream_ = nullptr;
@@ -205,147 +181,8 @@ int32_t TarvoFFVideoDecoder::finalizeFrame(std::shared_ptr<TarvoFrameBase> decod
 
 int32_t TarvoFFVideoDecoder::yuvToOpenGL(const AVFrame *frame, const AVCodecContext *context, glsl_texture_s *target)
 {
-    return yuvToOpenGLInternal(frame, context, target);
-}
-
-int32_t TarvoFFVideoDecoder::yuvToOpenGLInternal(const AVFrame *frame, const AVCodecContext *context,
-                                                 glsl_texture_s *target)
-{
     if (!frame || !context)
         return TARVO_EINVAL;
-    if (usesPlanePath(frame->format))
-        return yuvToOpenGLViaOpenGL(frame, context, target);
-    return yuvToOpenGLViaSwscale(frame, context, target);
-}
-
-int32_t TarvoFFVideoDecoder::yuvToOpenGLViaOpenGL(const AVFrame *frame, const AVCodecContext *context,
-                                                  glsl_texture_s *target)
-{
-    if (!renderer_ || needsReinit_) {
-        uninitGL();
-        TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "Decoder init swopengl renderer!");
-        if (int32_t result = initSwFrameOpengl(frame, context); result != 0)
-            return result;
-        needsReinit_ = false;
-    }
-    if (!target)
-        return TARVO_EINVAL;
-    if (planeTextures_.empty()) {
-        TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "yuvToOpenGLViaOpengl: mTextureYUV is empty, skip render");
-        return TARVO_EINVAL;
-    }
-    ColorSpaceRenderer::updateTexFromYuvframe(frame, planeTextures_);
-    CHECK_DECODER_GL_ERROR();
-    renderer_->setInputTextures(planeTextures_);
-    renderer_->setOutputTexture(target->texture, target->width, target->height);
-    renderer_->render();
-    CHECK_DECODER_GL_ERROR();
-    return 0;
-}
-
-int32_t TarvoFFVideoDecoder::initSwFrameOpengl(const AVFrame *frame, const AVCodecContext *context)
-{
     sourceSetting_ = ColorSpaceSetting::createFromAvCodecctx(context, false);
-    renderer_ = std::make_shared<ColorSpaceRenderer>(sourceSetting_, outputSetting_, AVPixelFormat(frame->format),
-                                                     COL_OUT_RGBA);
-    planeTextures_ = ColorSpaceRenderer::allocTexForYuvFrame(frame);
-    if (planeTextures_.empty()) {
-        TARVO_LOGE(TARVO_LOG_MODULE_DECODER,
-                   "initSwFrameOpengl: allocTexForYuvFrame failed, texture allocation returned empty");
-        return TARVO_ENOMEM;
-    }
-    renderer_->init(nullptr);
-    return 0;
-}
-
-int32_t TarvoFFVideoDecoder::yuvToOpenGLViaSwscale(const AVFrame *frame, const AVCodecContext *context,
-                                                   glsl_texture_s *target)
-{
-    if (!renderer_ || needsReinit_) {
-        uninitGL();
-        rgbaWidth_ = frame->width;
-        rgbaHeight_ = frame->height;
-        if (int32_t result = initSwFrameSwscale(frame, context); result != 0)
-            return result;
-        needsReinit_ = false;
-    }
-    if (!target)
-        return TARVO_EINVAL;
-    if (int result = sws_scale_frame(scaler_, rgbaFrame_, frame); result < 0)
-        return tarvo_error_from_av(result);
-    uploadRgbaTexture();
-    renderer_->setInputTextures(rgbaTexture_, 0, 0);
-    renderer_->setOutputTexture(target->texture, target->width, target->height);
-    renderer_->render();
-    CHECK_DECODER_GL_ERROR();
-    return 0;
-}
-
-int32_t TarvoFFVideoDecoder::uploadRgbaTexture()
-{
-    glBindTexture(GL_TEXTURE_2D, rgbaTexture_);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgbaFrame_->linesize[0] / 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rgbaWidth_, rgbaHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgbaFrame_->data[0]);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    CHECK_DECODER_GL_ERROR();
-    return 0;
-}
-
-int32_t TarvoFFVideoDecoder::initSwFrameSwscale(const AVFrame *frame, const AVCodecContext *context)
-{
-    scaler_ = sws_getContext(context->width, context->height, context->pix_fmt, context->width, context->height,
-                             AV_PIX_FMT_RGBA, 0, nullptr, nullptr, nullptr);
-    if (!scaler_)
-        return TARVO_ENOMEM;
-    const int colorspace = context->colorspace == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_BT709 : context->colorspace;
-    const int *coefficients = sws_getCoefficients(colorspace);
-    const int sourceFull = context->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    sws_setColorspaceDetails(scaler_, coefficients, sourceFull, coefficients, 1, 0, 1 << 16, 1 << 16);
-
-    rgbaFrame_ = av_frame_alloc();
-    if (!rgbaFrame_)
-        return TARVO_ENOMEM;
-    rgbaFrame_->format = AV_PIX_FMT_RGBA;
-    rgbaFrame_->width = frame->width;
-    rgbaFrame_->height = frame->height;
-    if (av_frame_get_buffer(rgbaFrame_, 0) < 0)
-        return TARVO_ENOMEM;
-
-    if (rgbaTexture_)
-        glDeleteTextures(1, &rgbaTexture_);
-    glGenTextures(1, &rgbaTexture_);
-    glBindTexture(GL_TEXTURE_2D, rgbaTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame->width, frame->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    CHECK_DECODER_GL_ERROR();
-
-    sourceSetting_ = ColorSpaceSetting::createFromAvCodecctx(context, true);
-    renderer_ = std::make_shared<ColorSpaceRenderer>(sourceSetting_, outputSetting_, COL_TEX_2D, COL_OUT_RGBA);
-    renderer_->init(nullptr);
-    return 0;
-}
-
-void TarvoFFVideoDecoder::uninitGL()
-{
-    if (renderer_) {
-        renderer_->uninit();
-        renderer_.reset();
-    }
-    IGLContextProvider *provider = *GLFactory::get_instance();
-    for (glsl_texture_s *texture : planeTextures_)
-        if (provider)
-            provider->release_texture(texture);
-    planeTextures_.clear();
-    if (rgbaTexture_) {
-        glDeleteTextures(1, &rgbaTexture_);
-        rgbaTexture_ = 0;
-    }
-    sws_freeContext(scaler_);
-    scaler_ = nullptr;
-    av_frame_free(&rgbaFrame_);
+    return converter_.convert(frame, sourceSetting_, outputSetting_, target);
 }

@@ -2,16 +2,17 @@
  * TarvoFFVideoDecoder.h -- the software video decoder: an FFmpeg video codec whose pictures are
  * converted, on request, into the caller's GL texture in the requested output colour space.
  *
- * Planar and semi-planar 4:2:0 pictures (8 and 10 bits) are uploaded plane by plane and converted
- * by the colour renderer's shader; every other pixel format goes through swscale to RGBA first.
- * Renderer, textures, scaler and RGBA frame are made by the first conversion after configure and
- * reused until the next configure. finalizeFrame, destroy and the destructor use GL and run with
- * the engine's shared GL context current.
+ * The conversion runs on the GPU (TarvoGLFrameConverter): planar and semi-planar 4:2:0 pictures
+ * (8 and 10 bits) are uploaded plane by plane and converted by the colour renderer's shader;
+ * every other pixel format goes through swscale to RGBA first. The GL objects are made by the
+ * first conversion after configure and reused until the next configure. finalizeFrame, destroy
+ * and the destructor use GL and run with the engine's shared GL context current.
  */
 #ifndef TARVO_FF_VIDEO_DECODER_H
 #define TARVO_FF_VIDEO_DECODER_H
 
 #include "ITarvoDecoder.h"
+#include "TarvoGLFrameConverter.h"
 #include "color/ColorSpaceSetting.h"
 
 extern "C" {
@@ -19,15 +20,12 @@ extern "C" {
 }
 
 #include <memory>
-#include <vector>
 
 struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
 struct AVStream;
-struct SwsContext;
 struct glsl_texture_s;
-class ColorSpaceRenderer;
 
 class TarvoFFVideoDecoder : public ITarvoDecoder
 {
@@ -54,19 +52,12 @@ public:
     // Converts the picture into the target texture by the path its pixel format needs.
     int32_t yuvToOpenGL(const AVFrame *frame, const AVCodecContext *context, glsl_texture_s *target);
     // Whether pictures of that pixel format are uploaded plane by plane (else swscale first).
-    static bool usesPlanePath(int pixelFormat);
+    static bool usesPlanePath(int pixelFormat) { return TarvoGLFrameConverter::usesPlanePath(pixelFormat); }
     // The FFmpeg threads used for a reader's limit on a machine of that many processors.
     static int threadCountFor(int threadLimit, int cpuCount);
 
 private:
     int32_t fail(int32_t code);
-    int32_t yuvToOpenGLInternal(const AVFrame *frame, const AVCodecContext *context, glsl_texture_s *target);
-    int32_t yuvToOpenGLViaOpenGL(const AVFrame *frame, const AVCodecContext *context, glsl_texture_s *target);
-    int32_t yuvToOpenGLViaSwscale(const AVFrame *frame, const AVCodecContext *context, glsl_texture_s *target);
-    int32_t initSwFrameOpengl(const AVFrame *frame, const AVCodecContext *context);
-    int32_t initSwFrameSwscale(const AVFrame *frame, const AVCodecContext *context);
-    int32_t uploadRgbaTexture();
-    void uninitGL();
 
     AVCodecContext *codecContext_ = nullptr;
     const AVCodec *codec_ = nullptr;
@@ -74,16 +65,9 @@ private:
     AVRational streamTimeBase_{1, 30};
     int32_t errorState_ = 0;
     int32_t state_ = kTarvoDecoderIdle;
-    unsigned rgbaTexture_ = 0;
-    int rgbaWidth_ = 0;
-    int rgbaHeight_ = 0;
-    std::vector<glsl_texture_s *> planeTextures_;
     ColorSpaceSetting sourceSetting_{1, 1, 1, 1, 8};
     ColorSpaceSetting outputSetting_{0, 2, 1, 1, 8};
-    bool needsReinit_ = false;
-    std::shared_ptr<ColorSpaceRenderer> renderer_;
-    SwsContext *scaler_ = nullptr;
-    AVFrame *rgbaFrame_ = nullptr;
+    TarvoGLFrameConverter converter_;
 };
 
 std::shared_ptr<ITarvoDecoder> createTarvoFFVideoDecoder();

@@ -2,7 +2,7 @@
 
 #include "GLFactory.h"
 #include "IGLContextProvider.h"
-#include "effects/glsl_texture.h"
+#include "gl/glsl_texture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "TarvoPixelBufferConverter.h"
 
 #include "MltPixelBufferPool.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/MltPixelBuffer.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -1,16 +1,24 @@
 #include "TarvoVTVideoFrame.h"
 
 #include "base/tarvo_log.h"
-#include "effects/MltPixelBuffer.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 TarvoVTVideoFrame::TarvoVTVideoFrame()
 {
     context_.sendTime = tarvoDecodeClockNow();
 }
 
-TarvoVTVideoFrame::TarvoVTVideoFrame(std::shared_ptr<MltPixelBuffer> pixelBuffer, const DecodeContext &context)
-    : pixelBuffer_(std::move(pixelBuffer)), context_(context)
+TarvoVTVideoFrame::TarvoVTVideoFrame(std::shared_ptr<AVFrame> picture, const DecodeContext &context, int width,
+                                     int height)
+    : picture_(std::move(picture)), context_(context)
 {
+    if (picture_) {
+        width_ = width > 0 ? width : picture_->width;
+        height_ = height > 0 ? height : picture_->height;
+    }
 }
 
 int32_t TarvoVTVideoFrame::ref(TarvoFrameBase *source)
@@ -21,7 +29,9 @@ int32_t TarvoVTVideoFrame::ref(TarvoFrameBase *source)
         return 0;
     auto *other = static_cast<TarvoVTVideoFrame *>(source);
     TarvoFrameBase::ref(source);
-    pixelBuffer_ = other->pixelBuffer_;
+    picture_ = other->picture_;
+    width_ = other->width_;
+    height_ = other->height_;
     colorSetting_ = other->colorSetting_;
     timeBase_ = other->timeBase_;
     context_ = other->context_;
@@ -30,12 +40,12 @@ int32_t TarvoVTVideoFrame::ref(TarvoFrameBase *source)
 
 int32_t TarvoVTVideoFrame::getWidth()
 {
-    return pixelBuffer_ ? pixelBuffer_->width() : 0;
+    return picture_ ? width_ : 0;
 }
 
 int32_t TarvoVTVideoFrame::getHeight()
 {
-    return pixelBuffer_ ? pixelBuffer_->height() : 0;
+    return picture_ ? height_ : 0;
 }
 
 void TarvoVTVideoFrame::printElapse(const char *stage)

@@ -7,9 +7,10 @@
 #include "TarvoVTVideoFrame.h"
 #include "base/tarvo_log.h"
 #include "demux/StreamReorderSize.h"
-#include "effects/GlslManager.h"
-#include "effects/MltFramebuffer.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/GlslManager.h"
+#include "gl/MltPixelBuffer.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
 #include "input/tarvo_avformat.h"
 
 extern "C" {
@@ -34,6 +35,8 @@ constexpr int kBadDataStatus = TarvoDecodeSession::kBadData;
 constexpr int kReferenceMissingStatus = TarvoDecodeSession::kReferenceMissing;
 constexpr auto kReceiveTimeout = std::chrono::seconds(3);
 constexpr double kLargeMemoryBytes = 2500000000.0;
+// The platform's status for an output pixel format the session cannot make.
+constexpr int kPixelTransferNotSupported = -12905;
 
 const ColorSpaceSetting kUnspecified{2, 1, 2, 2, 8};
 const ColorSpaceSetting kBt709{1, 1, 1, 1, 8};
@@ -48,22 +51,6 @@ int memoryClassOfMachine()
 const char *nameOr(const char *name)
 {
     return name ? name : "unknown";
-}
-
-// A pooled texture over the picture, with one reference for the caller, as the texture pool
-// lends its own.
-glsl_texture_s *lendTextureOf(std::shared_ptr<MltPixelBuffer> picture)
-{
-    std::shared_ptr<MltFramebuffer> framebuffer = MltFramebuffer::createWithPixelBuffer(std::move(picture));
-    if (!framebuffer)
-        return nullptr;
-    GlslManager::lock();
-    framebuffer->cycleRetainTexture();
-    glsl_texture_s *texture = framebuffer->glslTexture();
-    texture->used = 1;
-    texture->dirty = 0;
-    GlslManager::unlock();
-    return texture;
 }
 
 } // namespace
@@ -115,6 +102,20 @@ void VideoDecoderVT::outputSizeFor(int codedWidth, int codedHeight, int maxWidth
 int VideoDecoderVT::outputThresholdFor(int reorderSize, int maxWidth, int memoryClass)
 {
     return maxWidth > 1920 ? reorderSize + 1 : reorderSize + memoryClass - 1;
+}
+
+int VideoDecoderVT::textureFormatForPixelType(uint32_t pixelType)
+{
+    switch (pixelType) {
+    case kMltPixelFormat_32BGRA:
+        return GL_RGBA;
+    case kMltPixelFormat_30RGBLEPacked:
+        return GL_RGB10_A2;
+    case kMltPixelFormat_64RGBAHalf:
+        return GL_RGBA16F;
+    default:
+        return 0;
+    }
 }
 
 int32_t VideoDecoderVT::configure(TarvoDecoderParam *param)
@@ -207,22 +208,25 @@ int VideoDecoderVT::createDecompressionSession()
     if (!formatDescription_)
         return 22;
     destroyDecompressionSession();
-    TarvoDecodeSessionOutput output;
-    output.pixelFormat = uint32_t(parameters_.pixelType);
-    outputSizeFor(formatDescription_->width, formatDescription_->height, parameters_.maxWidth, &output.width,
-                  &output.height);
+    outputSizeFor(formatDescription_->width, formatDescription_->height, parameters_.maxWidth, &outputWidth_,
+                  &outputHeight_);
     outputThreshold_ = outputThresholdFor(reorderSize_, parameters_.maxWidth, memoryClass_);
     chooseOutputColorspace();
-    const int status = TarvoDecodeSession::create(
-        *formatDescription_, output,
-        [this](int status, DecodeContext *context, std::shared_ptr<MltPixelBuffer> picture) {
-            decompressionOutputCallback(status, context, std::move(picture));
-        },
-        [this] {
-            std::lock_guard<std::mutex> lock(lock_);
-            frameReady_.notify_all();
-        },
-        &session_);
+    converter_.invalidate();
+    textureFormat_ = textureFormatForPixelType(uint32_t(parameters_.pixelType));
+    int status = kPixelTransferNotSupported;
+    if (textureFormat_ != 0) {
+        status = TarvoDecodeSession::create(
+            *formatDescription_,
+            [this](int status, DecodeContext *context, TarvoDecodedPicture picture) {
+                decompressionOutputCallback(status, context, std::move(picture));
+            },
+            [this] {
+                std::lock_guard<std::mutex> lock(lock_);
+                frameReady_.notify_all();
+            },
+            &session_);
+    }
     if (status != 0) {
         TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "VTDecompressionSessionCreate failed status(%d),(0x%08x)", status,
                    unsigned(status));
@@ -279,6 +283,7 @@ int32_t VideoDecoderVT::stop()
 int32_t VideoDecoderVT::destroy()
 {
     destroyDecompressionSession();
+    converter_.release();
     formatDescription_.reset();
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -356,8 +361,7 @@ void VideoDecoderVT::moveHeapToOutput()
         moveHeapTopToOutput();
 }
 
-void VideoDecoderVT::decompressionOutputCallback(int status, DecodeContext *context,
-                                                 std::shared_ptr<MltPixelBuffer> picture)
+void VideoDecoderVT::decompressionOutputCallback(int status, DecodeContext *context, TarvoDecodedPicture picture)
 {
     const double cost = tarvoDecodeClockNow() - context->sendTime;
     totalCost_ += cost;
@@ -380,7 +384,7 @@ void VideoDecoderVT::decompressionOutputCallback(int status, DecodeContext *cont
             return;
         }
     }
-    auto frame = std::make_shared<TarvoVTVideoFrame>(std::move(picture), *context);
+    auto frame = std::make_shared<TarvoVTVideoFrame>(std::move(picture), *context, outputWidth_, outputHeight_);
     frame->setTimeBase(streamTimeBase_);
     frame->setColorspaceSetting(actualColorspace_);
     if (context->isKeyFrame)
@@ -453,6 +457,17 @@ int32_t VideoDecoderVT::receiveFrame(std::shared_ptr<TarvoFrameBase> out)
     return 0;
 }
 
+ColorSpaceSetting VideoDecoderVT::renderSettingFor(const ColorSpaceSetting &source) const
+{
+    if (!parameters_.keepOriginalColorSpace)
+        return actualColorspace_;
+    // No conversion asked for: the picture keeps its own transfer and primaries.
+    ColorSpaceSetting kept = actualColorspace_;
+    kept.primaries = source.primaries;
+    kept.transfer = source.transfer;
+    return kept;
+}
+
 int32_t VideoDecoderVT::finalizeFrame(std::shared_ptr<TarvoFrameBase> decoded, std::shared_ptr<TarvoFrameBase> out,
                                       int32_t flag)
 {
@@ -465,7 +480,22 @@ int32_t VideoDecoderVT::finalizeFrame(std::shared_ptr<TarvoFrameBase> decoded, s
     auto *picture = static_cast<TarvoVTVideoFrame *>(decoded.get());
     auto *target = static_cast<TarvoGlslFrame *>(out.get());
     picture->printElapse("finalize");
-    glsl_texture_s *texture = picture->pixelBuffer() ? lendTextureOf(picture->pixelBuffer()) : nullptr;
+    glsl_texture_s *texture = nullptr;
+    if (const AVFrame *planes = picture->picture().get()) {
+        GlslManager *pool = GlslManager::get_instance();
+        if (!pool)
+            return TARVO_EMISSING;
+        texture = pool->get_texture(picture->getWidth(), picture->getHeight(), textureFormat_, GL_CLAMP_TO_EDGE,
+                                    nullptr);
+        if (!texture)
+            return TARVO_ENOMEM;
+        const ColorSpaceSetting source = ColorSpaceSetting::createFromAvFrame(planes, false);
+        if (int32_t result = converter_.convert(planes, source, renderSettingFor(source), texture); result != 0) {
+            TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "VideoDecoderVT cannot convert the picture: %d", result);
+            GlslManager::release_texture(texture);
+            return result;
+        }
+    }
     target->setGlsl(texture);
     target->setColorspaceSetting(picture->getColorspaceSetting());
     target->setPtsInStreamTimeBase(picture->getPtsInStreamTimeBase());

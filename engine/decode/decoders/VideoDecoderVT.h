@@ -2,12 +2,19 @@
  * VideoDecoderVT.h -- the hardware video decoder of the decode layer.
  *
  * Packets go to an asynchronous decode session (TarvoDecodeSession); its worker thread hands the
- * pictures back through the output callback, which puts them into presentation order with a
- * small reorder heap (a key frame first releases everything decoded before it) and moves them to
- * the output queue under the decoder's mutex, waking the reader's thread. receiveFrame holds
- * pictures back until enough packets are pending to keep the session busy, and asks for more
- * input (-35) when the session has decoded everything and keeps the rest for its own reordering.
- * finalizeFrame makes a pooled GL texture of the picture inside a TarvoGlslFrame.
+ * decoded pictures back through the output callback, which puts them into presentation order
+ * with a small reorder heap (a key frame first releases everything decoded before it) and moves
+ * them to the output queue under the decoder's mutex, waking the reader's thread. receiveFrame
+ * holds pictures back until enough packets are pending to keep the session busy, and asks for
+ * more input (-35) when the session has decoded everything and keeps the rest for its own
+ * reordering.
+ *
+ * finalizeFrame makes a pooled GL texture of the picture inside a TarvoGlslFrame: the picture's
+ * planes are uploaded and converted on the GPU (TarvoGLFrameConverter) into a texture of the
+ * requested pixel type ('BGRA' 8-bit, 'l10r' 10-bit, 'RGhA' half float) and output size, in the
+ * colour the frames carry: BT.709 SDR, or BT.2020 HLG when that is asked for, HDR sources tone
+ * mapped and SDR sources expanded as needed; with keepOriginalColorSpace the picture keeps its
+ * own transfer and primaries. finalizeFrame runs with a GL context of the engine current.
  *
  * Registered as "VideoToolBox" with flags video, 4 and hardware: when configure fails (a stream
  * the session refuses) the reader retries with a software decoder.
@@ -19,6 +26,7 @@
 #include "base/TarvoRational.h"
 #include "TarvoDecoderParam.h"
 #include "TarvoDecodeSession.h"
+#include "TarvoGLFrameConverter.h"
 #include "color/ColorSpaceSetting.h"
 
 #include <atomic>
@@ -72,6 +80,9 @@ public:
     static void outputSizeFor(int codedWidth, int codedHeight, int maxWidth, int *width, int *height);
     // Frames that must be pending before one is handed out.
     static int outputThresholdFor(int reorderSize, int maxWidth, int memoryClass);
+    // The GL internal format of the textures made for that output pixel type; 0 for a type the
+    // decoder cannot make.
+    static int textureFormatForPixelType(uint32_t pixelType);
     int outputThreshold() const { return outputThreshold_; }
     int reorderSize() const { return reorderSize_; }
 
@@ -83,7 +94,9 @@ private:
     void chooseOutputColorspace();
     void logColorExtensions() const;
     int decodePacket(AVPacket *packet);
-    void decompressionOutputCallback(int status, DecodeContext *context, std::shared_ptr<MltPixelBuffer> picture);
+    void decompressionOutputCallback(int status, DecodeContext *context, TarvoDecodedPicture picture);
+    // What a picture of that colour is drawn as.
+    ColorSpaceSetting renderSettingFor(const ColorSpaceSetting &source) const;
     // Under the lock.
     void moveHeapTopToOutput();
     void moveHeapToOutput();
@@ -104,6 +117,10 @@ private:
     int reorderSize_ = 0;
     int memoryClass_ = 4;
     int outputThreshold_ = 0;
+    int outputWidth_ = 0; // 0: the picture's own size
+    int outputHeight_ = 0;
+    int textureFormat_ = 0;
+    TarvoGLFrameConverter converter_;
     int pending_ = 0;
     bool errorFlag_ = false;
     std::atomic<int> inFlight_{0};

@@ -1,7 +1,7 @@
 #include "AssetFrameDecoder.h"
 
 #include "decoders/TarvoPixelBufferConverter.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/MltPixelBuffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "AssetVolumeLink.h"
 
 #include "SoundTouchContext.h"
-#include "effects/glsl_texture.h"
+#include "gl/glsl_texture.h"
 #include "mlt_frame.h"
 #include "mlt_producer.h"
 #include "mlt_timeremapping.h"

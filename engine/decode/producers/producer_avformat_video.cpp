@@ -6,9 +6,9 @@
 
 #include "MltContextWrapper.h"
 #include "base/tarvo_log.h"
-#include "effects/GlslManager.h"
-#include "effects/MltFramebuffer.h"
-#include "effects/MltPixelBuffer.h"
+#include "gl/GlslManager.h"
+#include "gl/MltFramebuffer.h"
+#include "gl/MltPixelBuffer.h"
 #include "effects/lumo_frame_texture.h"
 #include "mlt_profile.h"
 #include "mlt_properties.h"

@@ -4,7 +4,7 @@
 #include "GLProviderApple.h"
 #include "MltContext.h"
 #include "base/tarvo_log.h"
-#include "effects/GlslManager.h"
+#include "gl/GlslManager.h"
 #include "mlt_factory.h"
 
 #include <cstdarg>
@@ -37,6 +37,13 @@ void captureLog(int, const char *, const char *format, va_list arguments)
 }
 
 } // namespace
+
+// libx265, which writes the HEVC clips of the decode tests, keeps per-encoder buffers it never
+// frees. Every decode test program starts its engine here, so the list is linked into each.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
 
 void startTestEngine(int logLevel)
 {

@@ -1,16 +1,30 @@
 // Frames holding pooled textures: the counted reference under a property, and the move of a
-// texture from an inner frame to the outer one. Runs in the engine environment set up for the
-// texture pool tests of this program (factory and GlslManager).
+// texture from an inner frame to the outer one, in an engine with a factory and a texture pool.
 
 #include "GlslManager.h"
 #include "MltContext.h"
 #include "lumo_frame_texture.h"
+#include "mlt_factory.h"
 #include "mlt_frame.h"
 #include "mlt_properties.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The engine every test of this program starts in (the filter tests take it down and put it back).
+class EngineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        mlt_factory_init(nullptr);
+        new GlslManager(); // owned by the global properties
+    }
+    void TearDown() override { mlt_factory_close(); }
+};
+
+const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 class LumoFrameTextureTest : public ::testing::Test
 {

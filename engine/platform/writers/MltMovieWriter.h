@@ -16,7 +16,7 @@
 #include "MltAssetWriter.h"
 #include "MltVideoToolboxEncoder.h"
 #include "base/TarvoRational.h"
-#include "effects/MltFramebuffer.h"
+#include "gl/MltFramebuffer.h"
 
 #include <atomic>
 #include <cstdint>

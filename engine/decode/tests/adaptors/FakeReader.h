@@ -29,6 +29,7 @@ public:
     int initCalls = 0;
     int uninitCalls = 0;
     int32_t errorCode = 0;
+    int32_t finalizeResult = 0; // what finalizeFrame answers; a failure also becomes the error code
 
     int32_t openDemuxer(const std::string&) override { return 0; }
     int32_t openDemuxer(const std::string&, const std::shared_ptr<tarvo::IOContext>&) override { return 0; }
@@ -64,7 +65,12 @@ public:
     }
     FramePtr getNextFrame(int64_t) override { return next(); }
     FramePtr getNextFrame(TarvoRational, TarvoRational, int64_t) override { return next(); }
-    int32_t finalizeFrame(const FramePtr&, const FramePtr&, int32_t) override { return 0; }
+    int32_t finalizeFrame(const FramePtr&, const FramePtr&, int32_t) override
+    {
+        if (finalizeResult < 0)
+            errorCode = finalizeResult;
+        return finalizeResult;
+    }
     std::shared_ptr<ITarvoDemuxer> getDemuxer() override { return nullptr; }
     std::shared_ptr<ITarvoDecoder> getDecoder() override { return nullptr; }
     bool isDemuxerOpened() override { return true; }

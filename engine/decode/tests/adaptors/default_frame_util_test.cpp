@@ -4,7 +4,7 @@
 #include "adaptors/DefaultFrameUtil.h"
 #include "decoders/TarvoFFAudioFrame.h"
 #include "decoders/TarvoGlslFrame.h"
-#include "effects/glsl_texture.h"
+#include "gl/glsl_texture.h"
 
 extern "C" {
 #include <libavutil/frame.h>

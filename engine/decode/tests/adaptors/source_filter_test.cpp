@@ -10,9 +10,10 @@
 #include "adaptors/ReaderFilterAudioSource.h"
 #include "adaptors/ReaderFilterVideoSource.h"
 #include "decoders/TarvoFFAudioFrame.h"
+#include "decoders/TarvoFFVideoFrame.h"
 #include "decoders/TarvoGlslFrame.h"
 #include "demux/MltMediaFileInfo.h"
-#include "effects/lumo_gl.h"
+#include "gl/lumo_gl.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -108,6 +109,21 @@ TEST_F(VideoSourceTest, FirstFailedReadGivesABlackFrameAtZero)
     EXPECT_EQ(frame->getDurationInStreamTimeBase(), 1001);
     EXPECT_EQ(countTarvoLog("decode error: -5"), 1);
     EXPECT_EQ(static_cast<TarvoGlslFrame*>(frame.get())->getWidth(), 16);
+}
+
+// A decoded picture that cannot be converted is no black picture: the target holds no texture,
+// keeps the picture's time and carries the reader's code.
+TEST_F(VideoSourceTest, AConversionFailureIsTheFramesErrorNotABlackPicture)
+{
+    reader->finalizeResult = -45;
+    auto decoded = std::make_shared<TarvoFFVideoFrame>();
+    decoded->setPtsInStreamTimeBase(480);
+    auto target = picture(0);
+    EXPECT_EQ(filter.finalizeFrame(decoded, target, 1), -45);
+    EXPECT_EQ(target->getGlsl(), nullptr);
+    EXPECT_EQ(target->getErrorCode(), -45);
+    EXPECT_EQ(target->getPtsInStreamTimeBase(), 480);
+    EXPECT_EQ(countTarvoLog("finalize frame failed!"), 1);
 }
 
 TEST_F(VideoSourceTest, RepeatedSeekForTheSameTimeIsAnsweredFromTheCache)

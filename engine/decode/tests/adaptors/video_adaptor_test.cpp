@@ -7,7 +7,7 @@
 #include "TestClips.h"
 
 #include "adaptors/XplatVideoAdaptor.h"
-#include "effects/glsl_texture.h"
+#include "gl/glsl_texture.h"
 #include "input/IOContext.h"
 #include "mlt_frame.h"
 #include "mlt_properties.h"

@@ -8,15 +8,16 @@
 #include "GLFactory.h"
 #include "GLProviderApple.h"
 #include "MltContext.h"
-#include "effects/GlslManager.h"
-#include "effects/glsl_texture.h"
-#include "effects/lumo_gl.h"
+#include "gl/GlslManager.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
 #include "mlt_factory.h"
 
 #include <gtest/gtest.h>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -361,6 +362,34 @@ TEST_F(RendererTest, PooledPlanesCarryTheDecodedFrame)
     frame->format = AV_PIX_FMT_YUV444P;
     EXPECT_TRUE(ColorSpaceRenderer::allocTexForYuvFrame(frame).empty());
     av_frame_free(&frame);
+}
+
+// Every 4:2:0 layout gets its planes from the pool, chroma rounded up at odd sizes.
+TEST_F(RendererTest, ThePoolHoldsThePlanesOfEvery420Layout)
+{
+    const struct
+    {
+        AVPixelFormat format;
+        std::vector<int> internalFormats;
+    } cases[] = {{AV_PIX_FMT_YUV420P, {GL_R8, GL_R8, GL_R8}},
+                 {AV_PIX_FMT_YUV420P10LE, {GL_R16UI, GL_R16UI, GL_R16UI}},
+                 {AV_PIX_FMT_NV12, {GL_R8, GL_RG8}},
+                 {AV_PIX_FMT_P010LE, {GL_R16UI, GL_RG16UI}}};
+    for (const auto& c : cases) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = c.format;
+        frame->width = 9;
+        frame->height = 7;
+        std::vector<glsl_texture_s*> planes = ColorSpaceRenderer::allocTexForYuvFrame(frame);
+        ASSERT_EQ(planes.size(), c.internalFormats.size()) << av_get_pix_fmt_name(c.format);
+        for (size_t i = 0; i < planes.size(); ++i) {
+            EXPECT_EQ(planes[i]->internal_format, c.internalFormats[i]);
+            EXPECT_EQ(planes[i]->width, i == 0 ? 9 : 5);
+            EXPECT_EQ(planes[i]->height, i == 0 ? 7 : 4);
+            provider_->release_texture(planes[i]);
+        }
+        av_frame_free(&frame);
+    }
 }
 
 struct ReadbackCase

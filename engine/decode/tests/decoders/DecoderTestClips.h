@@ -1,9 +1,10 @@
-// Generated clips and opened inputs for the decoder tests: video of a chosen codec, pixel format,
-// size and colour tags, written with plain FFmpeg calls; sound through TestClipWriter.
+// Generated clips and opened inputs for the decoder tests: video clips (TestVideoClip) in a
+// folder of the test's own, concatenation lists, and inputs opened with every packet read.
 #ifndef ENGINE_DECODE_TESTS_DECODERS_DECODER_TEST_CLIPS_H
 #define ENGINE_DECODE_TESTS_DECODERS_DECODER_TEST_CLIPS_H
 
 #include "TestFolder.h"
+#include "TestVideoClip.h"
 #include "decoders/TarvoDecoderParam.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +16,6 @@ extern "C" {
 #include <memory>
 #include <string>
 #include <vector>
-
-struct VideoClipSpec
-{
-    std::string encoder = "libx264";
-    int pixelFormat = AV_PIX_FMT_YUV420P;
-    int width = 64;
-    int height = 48;
-    int frames = 24;
-    int frameRate = 25;
-    int gopSize = 12;
-    int bFrames = 2;
-    // Colour tags written into the stream (FFmpeg numbers; 2 leaves them unspecified).
-    int primaries = 2;
-    int transfer = 2;
-    int matrix = 2;
-};
-
-// Empty on success, else what went wrong.
-std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec);
 
 // A test with its own folder for the video clips it writes.
 class VideoClipTest : public ::testing::Test

@@ -8,8 +8,8 @@
 #include "decoders/TarvoFrameTime.h"
 #include "decoders/TarvoGlslFrame.h"
 #include "decoders/VideoDecoderVT.h"
-#include "effects/GlslManager.h"
-#include "effects/glsl_texture.h"
+#include "gl/GlslManager.h"
+#include "gl/glsl_texture.h"
 
 #include <gtest/gtest.h>
 

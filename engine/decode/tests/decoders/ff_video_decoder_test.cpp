@@ -10,10 +10,10 @@
 #include "decoders/TarvoFFVideoDecoder.h"
 #include "decoders/TarvoFFVideoFrame.h"
 #include "decoders/TarvoGlslFrame.h"
-#include "effects/GlslManager.h"
-#include "effects/MltFramebuffer.h"
-#include "effects/MltPixelBuffer.h"
-#include "effects/glsl_texture.h"
+#include "gl/GlslManager.h"
+#include "gl/MltFramebuffer.h"
+#include "gl/MltPixelBuffer.h"
+#include "gl/glsl_texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The hardware video decoder over its decode session: configuration from MP4 and concatenated
 // inputs, presentation order out of the reorder heap, the pending threshold, draining, flushing,
-// colour tags, output sizes, and pictures identical to the software decoder's.
+// colour tags, output sizes, unconverted pictures identical to the software decoder's, and the
+// texture types finalizeFrame makes.
 
 #include "DecodeLoop.h"
 #include "DecoderTestClips.h"
@@ -12,12 +13,16 @@
 #include "decoders/TarvoFFVideoDecoder.h"
 #include "decoders/TarvoFFVideoFrame.h"
 #include "decoders/TarvoGlslFrame.h"
-#include "decoders/TarvoPixelBufferConverter.h"
 #include "decoders/TarvoVTVideoFrame.h"
 #include "decoders/VideoDecoderVT.h"
-#include "effects/GlslManager.h"
-#include "effects/MltPixelBuffer.h"
-#include "effects/glsl_texture.h"
+#include "gl/GlslManager.h"
+#include "gl/MltPixelBuffer.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 #include <gtest/gtest.h>
 
@@ -32,17 +37,20 @@ bool sameSetting(const ColorSpaceSetting &a, const ColorSpaceSetting &b)
            a.bitDepth == b.bitDepth;
 }
 
-// Picture bytes row by row without the row padding.
-std::vector<uint8_t> bytesOf(MltPixelBuffer &buffer)
+// The samples of every plane of a decoded picture, row by row without the row padding.
+std::vector<uint8_t> planesOf(const AVFrame &picture)
 {
     std::vector<uint8_t> bytes;
-    buffer.lockBaseAddress(kMltPixelBufferLock_ReadOnly);
-    const size_t rowBytes = size_t(buffer.width()) * MltPixelBuffer::bytesPerPixelOfFormat(buffer.pixelFormat());
-    for (int y = 0; y < buffer.height(); ++y) {
-        const uint8_t *row = buffer.baseAddress() + y * buffer.bytesPerRow();
-        bytes.insert(bytes.end(), row, row + rowBytes);
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(picture.format));
+    const int sampleBytes = descriptor->comp[0].depth > 8 ? 2 : 1;
+    for (int plane = 0; plane < 3 && picture.data[plane]; ++plane) {
+        const int width = plane == 0 ? picture.width : AV_CEIL_RSHIFT(picture.width, descriptor->log2_chroma_w);
+        const int height = plane == 0 ? picture.height : AV_CEIL_RSHIFT(picture.height, descriptor->log2_chroma_h);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t *row = picture.data[plane] + y * picture.linesize[plane];
+            bytes.insert(bytes.end(), row, row + width * sampleBytes);
+        }
     }
-    buffer.unlockBaseAddress(kMltPixelBufferLock_ReadOnly);
     return bytes;
 }
 
@@ -111,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Codecs, VTDecoderOrderTest,
                          ::testing::Values(OrderCase{"h264", "libx264"}, OrderCase{"hevc", "libx265"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The session's pictures are the software decoder's pictures, byte for byte, whether the session
-// decodes through VAAPI (where a render node is usable) or with software threads.
+// The session's pictures are the software decoder's pictures, byte for byte and unconverted,
+// whether the session decodes through VAAPI (where a render node is usable) or with software
+// threads.
 TEST_F(VTDecoderTest, HardwareAndSoftwarePathsGiveIdenticalPictures)
 {
     VideoClipSpec spec;
@@ -127,13 +136,9 @@ TEST_F(VTDecoderTest, HardwareAndSoftwarePathsGiveIdenticalPictures)
     ASSERT_EQ(startFor(software, input, index), 0);
     DecodeResult reference = decodeAll(software, packets);
     ASSERT_EQ(reference.failure, 0);
-    TarvoPixelBufferConverter converter(kMltPixelFormat_32BGRA, 0, 0);
     std::map<int64_t, std::vector<uint8_t>> expected;
-    for (auto &frame : reference.frames) {
-        auto picture = converter.convert(static_cast<TarvoFFVideoFrame &>(*frame).avFrame());
-        ASSERT_NE(picture, nullptr);
-        expected[frame->getPtsInStreamTimeBase()] = bytesOf(*picture);
-    }
+    for (auto &frame : reference.frames)
+        expected[frame->getPtsInStreamTimeBase()] = planesOf(*static_cast<TarvoFFVideoFrame &>(*frame).avFrame());
 
     for (bool hardwareAllowed : {true, false}) {
         TarvoDecodeSession::setHardwareAllowed(hardwareAllowed);
@@ -144,9 +149,9 @@ TEST_F(VTDecoderTest, HardwareAndSoftwarePathsGiveIdenticalPictures)
         ASSERT_EQ(result.frames.size(), expected.size());
         for (auto &frame : result.frames) {
             TarvoVTVideoFrame &picture = vtFrame(frame);
-            ASSERT_NE(picture.pixelBuffer(), nullptr);
-            EXPECT_EQ(picture.pixelBuffer()->pixelFormat(), uint32_t(kMltPixelFormat_32BGRA));
-            EXPECT_TRUE(bytesOf(*picture.pixelBuffer()) == expected[picture.getPtsInStreamTimeBase()])
+            ASSERT_NE(picture.picture(), nullptr);
+            EXPECT_EQ(picture.picture()->format, AV_PIX_FMT_YUV420P) << "no conversion in the session";
+            EXPECT_TRUE(planesOf(*picture.picture()) == expected[picture.getPtsInStreamTimeBase()])
                 << "pts " << picture.getPtsInStreamTimeBase();
         }
     }
@@ -426,19 +431,39 @@ TEST_F(VTDecoderTest, ADamagedPacketGivesAFrameWithoutPicture)
     ASSERT_EQ(result.frames.size(), 4u);
     int withoutPicture = 0;
     for (auto &frame : result.frames)
-        withoutPicture += vtFrame(frame).pixelBuffer() == nullptr && frame->empty();
+        withoutPicture += vtFrame(frame).picture() == nullptr && frame->empty();
     EXPECT_EQ(withoutPicture, 1);
 }
 
-TEST_F(VTDecoderTest, FinalizingMakesAPooledTextureOfThePicture)
+struct FinalizeCase
 {
+    const char *name;
+    uint32_t pixelType;
+    int internalFormat;
+};
+
+class VTDecoderFinalizeTest : public VTDecoderTest, public ::testing::WithParamInterface<FinalizeCase>
+{
+};
+
+// The texture has the pixel type asked for and the output size; its colours are checked against
+// FFmpeg's decode in decode_fidelity_test.
+TEST_P(VTDecoderFinalizeTest, MakesAPooledTextureOfTheAskedTypeAndSize)
+{
+    const FinalizeCase &c = GetParam();
     VideoClipSpec spec;
+    spec.width = 128;
+    spec.height = 72;
     spec.frames = 4;
     spec.bFrames = 0;
-    OpenedInput input(clip("finalize.mp4", spec));
+    OpenedInput input(clip(std::string(c.name) + ".mp4", spec));
     const int index = input.streamOf(AVMEDIA_TYPE_VIDEO);
     VideoDecoderVT decoder;
-    ASSERT_EQ(startFor(decoder, input, index), 0);
+    TarvoDecoderParam param = input.paramFor(index);
+    param.pixelType = int32_t(c.pixelType);
+    param.maxWidth = 64;
+    ASSERT_EQ(decoder.configure(&param), 0);
+    ASSERT_EQ(decoder.start(), 0);
     DecodeResult result = decodeAll(decoder, input.packetsOf(index));
     ASSERT_EQ(result.failure, 0);
     ASSERT_EQ(result.frames.size(), 4u);
@@ -456,16 +481,20 @@ TEST_F(VTDecoderTest, FinalizingMakesAPooledTextureOfThePicture)
     glsl_texture_s *texture = target->getGlsl();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->used, 1) << "the frame holds the only reference";
-    EXPECT_EQ(target->getWidth(), spec.width);
-    EXPECT_EQ(target->getHeight(), spec.height);
+    EXPECT_EQ(texture->internal_format, c.internalFormat);
+    EXPECT_EQ(GlslManager::get_instance()->get_cvpixelbuffer(texture)->pixelFormat(), c.pixelType);
+    EXPECT_EQ(target->getWidth(), 64);
+    EXPECT_EQ(target->getHeight(), 36);
     EXPECT_EQ(target->getPtsInStreamTimeBase(), result.frames[1]->getPtsInStreamTimeBase());
     EXPECT_EQ(target->getDurationInStreamTimeBase(), 512);
     EXPECT_TRUE(sameSetting(target->getColorspaceSetting(), ColorSpaceSetting{1, 1, 1, 1, 8}));
-    // The texture shows the picture.
-    MltPixelBuffer *pixels = GlslManager::get_instance()->get_cvpixelbuffer(texture);
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_TRUE(bytesOf(*pixels) == bytesOf(*vtFrame(result.frames[1]).pixelBuffer()));
     target->releaseGlsl();
 }
+
+INSTANTIATE_TEST_SUITE_P(PixelTypes, VTDecoderFinalizeTest,
+                         ::testing::Values(FinalizeCase{"bgra", kMltPixelFormat_32BGRA, GL_RGBA},
+                                           FinalizeCase{"l10r", kMltPixelFormat_30RGBLEPacked, GL_RGB10_A2},
+                                           FinalizeCase{"rgha", kMltPixelFormat_64RGBAHalf, GL_RGBA16F}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

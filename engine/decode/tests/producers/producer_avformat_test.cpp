@@ -8,7 +8,7 @@
 #include "TestFolder.h"
 #include "producers/producer_avformat.h"
 
-#include "effects/glsl_texture.h"
+#include "gl/glsl_texture.h"
 #include "mlt_events.h"
 #include "mlt_frame.h"
 #include "mlt_producer.h"

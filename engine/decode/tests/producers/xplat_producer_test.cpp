@@ -1,20 +1,25 @@
 // The asynchronous producer through its engine producer ("multi_spec", "audiofile"): opening,
 // the properties of a generated clip, pictures and sound that match the file, origin and proxy,
-// and the events hosts fire.
+// the events hosts fire, and the colours of 8- and 10-bit, 4:2:0 and 4:2:2, limited and full
+// range, BT.709, BT.2020 and HLG clips opened through "loader" on both decoder paths.
 #include "ProducerTestEnvironment.h"
+#include "TestColourReference.h"
 #include "TestFolder.h"
 #include "TestMp4Edit.h"
+#include "TestVideoClip.h"
 #include "xplat_clip_writer_test.h"
 
 #include "decoders/ITarvoDecoder.h"
 #include "decoders/TarvoDecoderFactory.h"
 #include "decoders/TarvoFFVideoDecoder.h"
-
+#include "decoders/VideoDecoderVT.h"
 #include "producers/XplatProducer.h"
 #include "producers/producer_panorama_dorevodev.h"
 
-#include "effects/glsl_texture.h"
-#include "effects/lumo_gl.h"
+#include "GLFactory.h"
+#include "GLProviderApple.h"
+#include "gl/glsl_texture.h"
+#include "gl/lumo_gl.h"
 #include "input/IOContext.h"
 #include "mlt_audio.h"
 #include "mlt_events.h"
@@ -680,6 +685,158 @@ TEST_F(XplatProducerTest, FastPlaybackDecodesOnlyTheSamplesItShows)
     // Of the two B-frames between referenced frames, at least one is never shown.
     EXPECT_LE(recomposed.first, plain.first - kShownFrames / 6) << plain.first << " packets without skipping";
     EXPECT_LE(recomposed.second, plain.second - kShownFrames / 6) << plain.second << " packets without skipping";
+}
+
+struct LoaderPictureCase
+{
+    const char* name;
+    const char* encoder;
+    int pixelFormat; // 8 or 10 bits, 4:2:0 or 4:2:2
+    int range;       // 1 limited, 2 full
+    int colours;     // primaries and matrix: 1 BT.709, 9 BT.2020
+    int transfer;    // 1 SDR, 18 HLG
+    int projectDepth;
+    int projectColorspace; // the profile's colour-space word
+};
+
+constexpr int kBt709Word = 0x010101;
+constexpr int kHlgWord = 0x091209;
+
+// Pictures of a clip through "loader", on the session path or, with "vcodec" "software", the
+// software path, against FFmpeg's decode converted with the formulas of TestColourReference.
+class LoaderPictureTest : public XplatProducerTest,
+                          public ::testing::WithParamInterface<std::tuple<LoaderPictureCase, bool>>
+{
+protected:
+    // The session decoder, as engine registration installs it, for the session path.
+    static void SetUpTestSuite() { VideoDecoderVT::RegisterDecoderClass(); }
+    void SetUp() override
+    {
+        XplatProducerTest::SetUp();
+        mlt_repository repository = mlt_factory_init(nullptr);
+        mlt_repository_register(repository, mlt_service_producer_type, "loader", producer_loader_init);
+        mlt_repository_register(repository, mlt_service_producer_type, "photos", photosForTest);
+    }
+
+    // The picture at that position as its texture shows it; empty when get_image fails.
+    static RgbPicture shown(mlt_producer producer, int64_t position, int* result)
+    {
+        mlt_frame frame = frameAt(producer, position);
+        if (frame == nullptr)
+            return {};
+        uint8_t* image = nullptr;
+        mlt_image_format format = mlt_image_glsl;
+        int width = 0;
+        int height = 0;
+        *result = mlt_frame_get_image(frame, &image, &format, &width, &height, 0);
+        RgbPicture picture;
+        if (*result == 0 && format == mlt_image_glsl && image != nullptr) {
+            const auto* texture = reinterpret_cast<const glsl_texture_s*>(image);
+            GLCurrent current;
+            picture = readTexture(texture->texture, texture->width, texture->height);
+        }
+        mlt_frame_close(frame);
+        return picture;
+    }
+
+    TestFolder folder;
+};
+
+TEST_P(LoaderPictureTest, ShowsTheColoursOfEveryPicture)
+{
+    const auto& [c, software] = GetParam();
+    VideoClipSpec spec;
+    spec.encoder = c.encoder;
+    spec.pixelFormat = c.pixelFormat;
+    spec.width = 96;
+    spec.height = 64;
+    spec.frames = 8;
+    spec.frameRate = 30;
+    spec.smooth = true;
+    spec.range = c.range;
+    spec.primaries = spec.matrix = c.colours;
+    spec.transfer = c.transfer;
+    const std::string path = folder.path(std::string(c.name) + ".mp4");
+    ASSERT_EQ(writeVideoClip(path, spec), "");
+    const std::vector<DecodedPicture> reference = decodeWithFFmpeg(path);
+    ASSERT_EQ(reference.size(), 8u);
+
+    profile->width = spec.width;
+    profile->height = spec.height;
+    profile->color_depth = c.projectDepth;
+    profile->colorspace = c.projectColorspace;
+    mlt_producer producer = keep(mlt_factory_producer(profile, "loader", path.c_str()));
+    ASSERT_NE(producer, nullptr);
+    if (software)
+        mlt_properties_set(mlt_producer_properties(producer), "vcodec", "software");
+    const ReferenceTarget target = c.projectColorspace == kHlgWord ? ReferenceTarget::Hlg2020 : ReferenceTarget::Sdr709;
+    for (int k : {0, 1, 5, 7}) {
+        int result = -1;
+        const RgbPicture picture = shown(producer, k * kFrameTicks, &result);
+        ASSERT_EQ(result, 0) << "frame " << k;
+        const double error = meanAbsoluteError(picture, referencePicture(reference[size_t(k)].get(), target));
+        EXPECT_GE(error, 0.0) << "frame " << k << " is " << picture.width << "x" << picture.height;
+        EXPECT_LE(error, 3.0) << "frame " << k;
+    }
+    EXPECT_EQ(countTarvoLog("try software"), 0) << "the session decoder took the stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, LoaderPictureTest,
+    ::testing::Combine(
+        ::testing::Values(
+            LoaderPictureCase{"h264_8_420_limited_709", "libx264", AV_PIX_FMT_YUV420P, 1, 1, 1, 8, kBt709Word},
+            LoaderPictureCase{"h264_10_420_limited_709", "libx264", AV_PIX_FMT_YUV420P10LE, 1, 1, 1, 8, kBt709Word},
+            LoaderPictureCase{"h264_8_422_full_709", "libx264", AV_PIX_FMT_YUV422P, 2, 1, 1, 8, kBt709Word},
+            LoaderPictureCase{"h264_10_422_limited_2020", "libx264", AV_PIX_FMT_YUV422P10LE, 1, 9, 1, 8, kBt709Word},
+            LoaderPictureCase{"hevc_8_420_full_2020", "libx265", AV_PIX_FMT_YUV420P, 2, 9, 1, 8, kBt709Word},
+            LoaderPictureCase{"hevc_10_420_limited_2020", "libx265", AV_PIX_FMT_YUV420P10LE, 1, 9, 1, 8, kBt709Word},
+            LoaderPictureCase{"hevc_10_422_full_709", "libx265", AV_PIX_FMT_YUV422P10LE, 2, 1, 1, 8, kBt709Word},
+            LoaderPictureCase{"hevc_8_422_limited_709", "libx265", AV_PIX_FMT_YUV422P, 1, 1, 1, 8, kBt709Word},
+            LoaderPictureCase{"hlg_in_an_sdr_project", "libx265", AV_PIX_FMT_YUV420P10LE, 1, 9, 18, 8, kBt709Word},
+            LoaderPictureCase{"hlg_in_an_hlg_project", "libx265", AV_PIX_FMT_YUV420P10LE, 1, 9, 18, 10, kHlgWord}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_software" : "_session");
+    });
+
+// A GL provider that compiles no program: no picture can be converted.
+class ProviderWithoutPrograms : public GLProviderApple
+{
+public:
+    int compile_glsl_program(const std::string&, const std::string&, bool) override { return 0; }
+};
+
+// A picture that cannot be converted makes the producer's get_image fail, on either path; no
+// black picture is handed over in its place.
+TEST_F(XplatProducerTest, APictureThatCannotBeConvertedIsAnErrorNotABlackFrame)
+{
+    VideoDecoderVT::RegisterDecoderClass();
+    IGLContextProvider* saved = *GLFactory::get_instance();
+    ProviderWithoutPrograms standIn;
+    *GLFactory::get_instance() = &standIn;
+    for (bool software : {false, true}) {
+        mlt_producer producer = open(clips().origin);
+        ASSERT_NE(producer, nullptr);
+        if (software)
+            mlt_properties_set(mlt_producer_properties(producer), "vcodec", "software");
+        mlt_frame frame = frameAt(producer, 0);
+        ASSERT_NE(frame, nullptr);
+        uint8_t* image = nullptr;
+        mlt_image_format format = mlt_image_glsl;
+        int width = 0;
+        int height = 0;
+        mlt_frame_get_image(frame, &image, &format, &width, &height, 0);
+        // The producer's failure leaves the engine's test image, marked as such, with no texture.
+        EXPECT_EQ(mlt_properties_get_int(mlt_frame_properties(frame), "test_image"), 1)
+            << (software ? "software" : "session");
+        EXPECT_EQ(image, nullptr);
+        mlt_frame_close(frame);
+        mlt_producer_close(producer);
+        opened.pop_back();
+    }
+    EXPECT_GE(countTarvoLog("cannot be converted"), 2);
+    *GLFactory::get_instance() = saved;
 }
 
 } // namespace
