@@ -4,9 +4,12 @@
 // For each source layout it makes a noisy 1080p clip with the ffmpeg command, exports it through
 // "loader" and the "avasset" consumer, transcodes it with ffmpeg (same encoder, bit rate, key
 // frame distance and colour tags) and prints the SSIM of both against the source, measured by
-// FFmpeg's ssim filter. A second, very high bit rate shows what the conversions alone lose.
+// FFmpeg's ssim filter. A very high bit rate (the default list has one) shows what the
+// conversions alone lose.
 //
-// Usage: export_quality_bench [work folder] [bit rate in bit/s] [case name fragment]
+// Usage: export_quality_bench [work folder] [bit rates in bit/s, comma-separated]
+//                             [case name fragment] [output name fragment]
+// Outputs: H.264 and HEVC at 8 bits, and for a deep source HEVC at 10 bits (a 10-bit export).
 // Needs the ffmpeg command on the path. Run by hand; never part of CI.
 #include "mlt_consumer.h"
 #include "mlt_factory.h"
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -29,7 +33,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFps = 30;
 constexpr double kSeconds = 2.0;
-constexpr int64_t kHighBitrate = 200000000;
 
 struct SourceCase
 {
@@ -47,6 +50,25 @@ const SourceCase kSources[] = {
     {"hevc-420-8bit", "libx265", "yuv420p", false},
     {"hevc-420-10bit", "libx265", "yuv420p10le", false},
 };
+
+struct Output
+{
+    const char *name;
+    bool hevc;
+    int depth;
+    bool deepSourceOnly;
+};
+
+const Output kOutputs[] = {
+    {"h264", false, 8, false},
+    {"hevc", true, 8, false},
+    {"hevc-10bit", true, 10, true},
+};
+
+bool isDeep(const SourceCase &c)
+{
+    return std::string(c.pixelFormat).find("10") != std::string::npos;
+}
 
 struct Ssim
 {
@@ -99,20 +121,21 @@ bool makeSource(const SourceCase &c, const std::string &path)
                (c.fullRange ? "pc" : "tv") + " " + quoted(path));
 }
 
-bool exportWithEngine(const std::string &source, const std::string &target, bool hevc, int64_t bitrate)
+bool exportWithEngine(const std::string &source, const std::string &target, const Output &out, int64_t bitrate)
 {
     mlt_profile profile = mlt_profile_new();
     profile->width = kWidth;
     profile->height = kHeight;
     mlt_profile_set_frame_rate(profile, kFps * 1000, 1000);
     profile->colorspace = 0x010101;
-    profile->color_depth = 8;
+    profile->color_depth = out.depth;
     bool ok = false;
     mlt_producer producer = mlt_factory_producer(profile, "loader", source.c_str());
     mlt_consumer consumer = mlt_factory_consumer(profile, "avasset", target.c_str());
     if (producer && consumer) {
         mlt_properties properties = mlt_consumer_properties(consumer);
-        mlt_properties_set_int(properties, "h265", hevc ? 1 : 0);
+        mlt_properties_set_int(properties, "h265", out.hevc ? 1 : 0);
+        mlt_properties_set_int(properties, "color_depth", out.depth);
         mlt_properties_set_int64(properties, "bitrate", bitrate);
         mlt_properties_set_int(properties, "audio_off", 1);
         mlt_consumer_connect(consumer, mlt_producer_service(producer));
@@ -131,15 +154,15 @@ bool exportWithEngine(const std::string &source, const std::string &target, bool
 }
 
 // The same encoder with the settings the export gives it: average bit rate, one key frame per
-// second, BT.709 video range, 8-bit 4:2:0.
-bool transcodeWithFFmpeg(const SourceCase &c, const std::string &source, const std::string &target, bool hevc,
-                         int64_t bitrate)
+// second, BT.709 video range, 4:2:0 of the output's depth.
+bool transcodeWithFFmpeg(const SourceCase &c, const std::string &source, const std::string &target,
+                         const Output &out, int64_t bitrate)
 {
     const std::string range = c.fullRange ? " -vf scale=in_range=pc:out_range=tv" : "";
-    const std::string params = hevc ? " -x265-params log-level=error" : "";
-    return run("ffmpeg -y -i " + quoted(source) + range + " -an -c:v " + (hevc ? "libx265" : "libx264") +
-               " -b:v " + std::to_string(bitrate) + " -g " + std::to_string(kFps) + params +
-               " -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv " +
+    const std::string params = out.hevc ? " -x265-params log-level=error" : "";
+    return run("ffmpeg -y -i " + quoted(source) + range + " -an -c:v " + (out.hevc ? "libx265" : "libx264") +
+               " -b:v " + std::to_string(bitrate) + " -g " + std::to_string(kFps) + params + " -pix_fmt " +
+               (out.depth > 8 ? "yuv420p10le" : "yuv420p") + " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv " +
                quoted(target));
 }
 
@@ -149,14 +172,16 @@ double valueAfter(const std::string &text, const std::string &key)
     return at == std::string::npos ? 0 : std::atof(text.c_str() + at + key.size());
 }
 
-// Both pictures brought to 8-bit 4:2:0 video range the same way, then compared.
+// Both pictures brought to 4:2:0 video range the same way, then compared; at 10 bits for a deep
+// source, so that its own reduction to 8 bits (which FFmpeg's transcode shares) is no reference.
 Ssim measure(const SourceCase &c, const std::string &source, const std::string &movie)
 {
     const std::string sourceRange = c.fullRange ? "pc" : "tv";
+    const std::string format = isDeep(c) ? "yuv420p10le" : "yuv420p";
     const std::string text =
         output("ffmpeg -i " + quoted(movie) + " -i " + quoted(source) +
-               " -lavfi \"[0:v]scale=in_range=tv:out_range=tv,format=yuv420p[a];[1:v]scale=in_range=" + sourceRange +
-               ":out_range=tv,format=yuv420p[b];[a][b]ssim\" -f null -");
+               " -lavfi \"[0:v]scale=in_range=tv:out_range=tv,format=" + format + "[a];[1:v]scale=in_range=" +
+               sourceRange + ":out_range=tv,format=" + format + "[b];[a][b]ssim\" -f null -");
     Ssim ssim;
     const size_t line = text.rfind("SSIM Y:");
     if (line == std::string::npos)
@@ -180,8 +205,14 @@ void print(const char *who, const Ssim &ssim)
 int main(int argc, char **argv)
 {
     const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp/export_quality";
-    const int64_t bitrate = argc > 2 ? std::atoll(argv[2]) : 8000000;
+    std::vector<int64_t> bitrates;
+    for (const char *rate = argc > 2 ? argv[2] : "8000000,200000000"; *rate;) {
+        bitrates.push_back(std::atoll(rate));
+        const char *comma = std::strchr(rate, ',');
+        rate = comma ? comma + 1 : rate + std::strlen(rate);
+    }
     const std::string only = argc > 3 ? argv[3] : "";
+    const std::string outputs = argc > 4 ? argv[4] : "";
     std::filesystem::create_directories(folder);
     mlt_register_all();
     if (mlt_register_all_wait() != 0) {
@@ -194,17 +225,20 @@ int main(int argc, char **argv)
         const std::string source = (folder / (std::string(c.name) + ".mp4")).string();
         if (!std::filesystem::exists(source) && !makeSource(c, source))
             continue;
-        for (const bool hevc : {false, true}) {
-            for (const int64_t rate : {bitrate, kHighBitrate}) {
-                const std::string tag = std::string(c.name) + (hevc ? "-to-hevc-" : "-to-h264-") + std::to_string(rate);
+        for (const Output &out : kOutputs) {
+            if ((out.deepSourceOnly && !isDeep(c)) ||
+                (!outputs.empty() && std::string(out.name).find(outputs) == std::string::npos))
+                continue;
+            for (const int64_t rate : bitrates) {
+                const std::string tag = std::string(c.name) + "-to-" + out.name + "-" + std::to_string(rate);
                 const std::string exported = (folder / (tag + "-engine.mp4")).string();
                 const std::string reference = (folder / (tag + "-ffmpeg.mp4")).string();
-                if (!exportWithEngine(source, exported, hevc, rate) ||
-                    !transcodeWithFFmpeg(c, source, reference, hevc, rate))
+                if (!exportWithEngine(source, exported, out, rate) ||
+                    !transcodeWithFFmpeg(c, source, reference, out, rate))
                     continue;
                 const Ssim engine = measure(c, source, exported);
                 const Ssim ffmpeg = measure(c, source, reference);
-                std::printf("%s -> %s at %.1f Mbit/s: engine - ffmpeg = %+.5f\n", c.name, hevc ? "HEVC" : "H.264",
+                std::printf("%s -> %s at %.1f Mbit/s: engine - ffmpeg = %+.5f\n", c.name, out.name,
                             double(rate) / 1e6, engine.all - ffmpeg.all);
                 print("engine", engine);
                 print("ffmpeg", ffmpeg);
