@@ -115,7 +115,8 @@ bool makeSource(const SourceCase &c, const std::string &path)
     const std::string params = std::string(c.encoder) == "libx265" ? " -x265-params log-level=error" : "";
     return run("ffmpeg -y -f lavfi -i testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                ":rate=" + std::to_string(kFps) + " -t " + std::to_string(kSeconds) +
-               " -vf hue=s=0.7,noise=c0s=12:c1s=6:c2s=6:allf=t,format=yuv444p10le,gblur=sigma=0.5" + range + ",format=" + c.pixelFormat +
+               " -vf hue=s=0.7,noise=c0s=12:c1s=6:c2s=6:allf=t,format=yuv444p10le,gblur=sigma=0.5" + range +
+               ",format=" + c.pixelFormat +
                " -c:v " + c.encoder + " -preset veryfast -crf 8" + params +
                " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range " +
                (c.fullRange ? "pc" : "tv") + " " + quoted(path));
@@ -162,7 +163,8 @@ bool transcodeWithFFmpeg(const SourceCase &c, const std::string &source, const s
     const std::string params = out.hevc ? " -x265-params log-level=error" : "";
     return run("ffmpeg -y -i " + quoted(source) + range + " -an -c:v " + (out.hevc ? "libx265" : "libx264") +
                " -b:v " + std::to_string(bitrate) + " -g " + std::to_string(kFps) + params + " -pix_fmt " +
-               (out.depth > 8 ? "yuv420p10le" : "yuv420p") + " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv " +
+               (out.depth > 8 ? "yuv420p10le" : "yuv420p") +
+               " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv " +
                quoted(target));
 }
 
