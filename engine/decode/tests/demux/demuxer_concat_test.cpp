@@ -1,5 +1,6 @@
 #include "demux/TarvoFFDemuxer.h"
 
+#include "FFmpegDeleters.h"
 #include "TestClips.h"
 #include "TestVideoClip.h"
 #include "wrappers/MltProducer.h"
@@ -96,11 +97,7 @@ TEST(DemuxerConcat, ListOfAnotherFormIsRefused)
 
 namespace {
 
-struct PacketFree
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using ffmpeg::PacketPtr;
 
 // The discard settings of the listed file being read, stream by stream.
 std::vector<AVDiscard> fileDiscards(const TarvoFFDemuxer& demuxer)

@@ -37,12 +37,6 @@ constexpr int kFrames = 6;
 // About 20 bits per pixel and picture: the encoder keeps almost every sample.
 constexpr int64_t kBitrate = 80000000;
 
-struct FrameFree
-{
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-
 enum class Content
 {
     // Every sample its own value, chroma independent of its neighbours, all colours inside the
@@ -151,7 +145,7 @@ std::string writeSource(const std::string &path, const Layout &layout)
         }
     };
     for (int k = 0; error.empty() && k < kFrames; ++k) {
-        FramePtr frame(av_frame_alloc());
+        ProbedFrame frame(av_frame_alloc());
         frame->format = layout.source;
         frame->width = kWidth;
         frame->height = kHeight;
@@ -172,39 +166,6 @@ std::string writeSource(const std::string &path, const Layout &layout)
         avio_closep(&output->pb);
     avformat_free_context(output);
     return error;
-}
-
-// Every picture of the movie's video, decoded by FFmpeg, in presentation order.
-std::vector<FramePtr> decodePictures(const std::string &path)
-{
-    std::vector<FramePtr> pictures;
-    AVFormatContext *input = nullptr;
-    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
-        return pictures;
-    avformat_find_stream_info(input, nullptr);
-    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const AVCodec *codec = video >= 0 ? avcodec_find_decoder(input->streams[video]->codecpar->codec_id) : nullptr;
-    AVCodecContext *decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (decoder && avcodec_parameters_to_context(decoder, input->streams[video]->codecpar) >= 0 &&
-        avcodec_open2(decoder, codec, nullptr) >= 0) {
-        AVPacket *packet = av_packet_alloc();
-        auto take = [&] {
-            for (FramePtr frame(av_frame_alloc()); avcodec_receive_frame(decoder, frame.get()) == 0;
-                 frame.reset(av_frame_alloc()))
-                pictures.push_back(std::move(frame));
-        };
-        while (av_read_frame(input, packet) >= 0) {
-            if (packet->stream_index == video && avcodec_send_packet(decoder, packet) >= 0)
-                take();
-            av_packet_unref(packet);
-        }
-        avcodec_send_packet(decoder, nullptr);
-        take();
-        av_packet_free(&packet);
-    }
-    avcodec_free_context(&decoder);
-    avformat_close_input(&input);
-    return pictures;
 }
 
 int sampleAt(const AVFrame *frame, int plane, int x, int y)
@@ -311,8 +272,8 @@ TEST_P(ExportFidelityTest, EverySampleMatchesTheSource)
 
     const ProbedMovie probed = probeMovie(movie);
     EXPECT_EQ(probed.pixelFormat, layout.exportDepth > 8 ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P);
-    const std::vector<FramePtr> expected = decodePictures(source);
-    const std::vector<FramePtr> exported = decodePictures(movie);
+    const std::vector<ProbedFrame> expected = decodePictures(source);
+    const std::vector<ProbedFrame> exported = decodePictures(movie);
     ASSERT_EQ(expected.size(), size_t(kFrames));
     ASSERT_EQ(exported.size(), size_t(kFrames));
     // In the movie's own levels. Rounding alone stays below one half; a blurring chroma filter
