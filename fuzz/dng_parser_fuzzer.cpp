@@ -3,29 +3,13 @@
 #include "DNGBufferParser.h"
 #include "DNGReader.h"
 #include "DNGUtil.h"
+#include "FuzzInputFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string writeInput(const uint8_t *data, size_t size)
-{
-    char path[] = "/tmp/dng_fuzz_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return {};
-    const bool written = write(fd, data, size) == static_cast<ssize_t>(size);
-    close(fd);
-    if (!written) {
-        unlink(path);
-        return {};
-    }
-    return path;
-}
 
 void readEverything(const std::string &path)
 {
@@ -39,8 +23,13 @@ void readEverything(const std::string &path)
     reader.readBlackLevel();
     reader.readWhiteLevel();
     reader.readExposureCompensation();
+    reader.readCustomTag(dng::kTagLeftLensMask);
+    reader.readThumbnail(dng::ImageType::Thumbnail);
+    reader.readThumbnail(dng::ImageType::FullSizePreview);
     reader.readRawSize(0);
     reader.readRawStrips(0);
+    reader.readRawSize(0, 0);
+    reader.readRawStrips(0, 0);
     reader.close();
 }
 
@@ -54,10 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DNGBufferParser::parse_device_attitude(data, size, DNGBufferParser::Endian::Big, attitude);
     DNGUtil::readMetadataFromXmp(std::string(reinterpret_cast<const char *>(data), size));
 
-    const std::string path = writeInput(data, size);
-    if (!path.empty()) {
-        readEverything(path);
-        unlink(path.c_str());
-    }
+    const FuzzInputFile file(data, size);
+    if (!file.path().empty())
+        readEverything(file.path());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ZKMultiSource.h"
 
+#include "BridgeLogHead.h"
 #include "StreamLogger.h"
 #include "VideoInfoUtils.h"
 
@@ -12,71 +13,81 @@ constexpr const char *kVideoOff = "video_off";
 
 } // namespace
 
-ZKSource::ProducerPtr ZKMultiSource::openMain(const std::shared_ptr<ZKProfile> &profile, const char *path)
-{
-    auto main = ZKSource::openProducer(profile, path);
-    main->set(kAudioIndex, 0);
-    return main;
-}
-
-// One producer per extra audio item of the file, in the file's order. Embedded streams are all
-// opened as stream 1: the items do not say which stream they stand for.
-QList<ZKSource::ProducerPtr> ZKMultiSource::openExtraAudio(const std::shared_ptr<ZKProfile> &profile, const char *path)
-{
-    QList<ZKSource::ProducerPtr> producers;
-    const auto items = VideoInfoUtils::getVideoExtraAudioInfo(QString::fromUtf8(path ? path : ""));
-    if (items.empty())
-        pc_editor::ErrorLogger() << "Logic error! Don't have extra audio info.";
-    for (const VideoExtraAudioItem &item : items) {
-        switch (item.getExtraAudioType()) {
-        case VideoExtraAudioItem::EmbeddedStream: {
-            auto producer = ZKSource::openProducer(profile, path);
-            producer->set(kVideoOff, 1);
-            producer->set(kAudioIndex, 1);
-            producers.append(producer);
-            break;
-        }
-        case VideoExtraAudioItem::SeparateFile:
-            producers.append(ZKSource::openProducer(profile, item.getPath().toUtf8().constData()));
-            break;
-        default:
-            pc_editor::ErrorLogger() << "Logic error! Don't have extra audio info.";
-            break;
-        }
-    }
-    return producers;
-}
-
 ZKMultiSource::ZKMultiSource(std::shared_ptr<ZKProfile> profile, const char *path)
-    : ZKSource(profile, openMain(profile, path), openExtraAudio(profile, path))
+    : ZKSourceBase(profile)
 {
+    openProducers(profile, path);
 }
 
 ZKMultiSource::~ZKMultiSource() = default;
 
+void ZKMultiSource::openProducers(const std::shared_ptr<ZKProfile> &profile, const char *path)
+{
+    ProducerPtr main = openProducer(profile, path);
+    main->set(kAudioIndex, 0);
+    _vecProducer.push_back(main);
+
+    const auto items = VideoInfoUtils::getVideoExtraAudioInfo(QString::fromUtf8(path ? path : ""));
+    if (items.empty())
+        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Logic error! Don't have extra audio info.";
+    // The k-th embedded item stands for the file's audio stream k: stream 0 is the main
+    // producer's, and the items list the further streams in order.
+    int embeddedStream = 0;
+    for (const VideoExtraAudioItem &item : items) {
+        switch (item.getExtraAudioType()) {
+        case VideoExtraAudioItem::EmbeddedStream: {
+            ProducerPtr producer = openProducer(profile, path);
+            producer->set(kVideoOff, 1);
+            producer->set(kAudioIndex, ++embeddedStream);
+            _vecProducer.push_back(producer);
+            break;
+        }
+        case VideoExtraAudioItem::SeparateFile:
+            _vecProducer.push_back(openProducer(profile, item.getPath().toUtf8().constData()));
+            break;
+        default:
+            pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Logic error! Don't have extra audio info.";
+            break;
+        }
+    }
+}
+
+ZKSource::ProducerPtr ZKMultiSource::getMainProducer() const
+{
+    if (_vecProducer.empty()) {
+        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Logic error! _vecProducer is empty.";
+        return nullptr;
+    }
+    return _vecProducer.front();
+}
+
+std::vector<ZKSource::ProducerPtr> ZKMultiSource::getAllProducer() const
+{
+    return _vecProducer;
+}
+
 int ZKMultiSource::set(const char *name, int value)
 {
     if (!name || std::strcmp(name, kVideoOff) != 0)
-        return ZKSource::set(name, value);
-    const ProducerPtr main = getMainProducer();
-    if (!main) {
-        pc_editor::ErrorLogger() << "Logic error! Don't have producers.";
+        return ZKSourceBase::set(name, value);
+    if (_vecProducer.empty()) {
+        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Logic error! Don't have producers.";
         return -1;
     }
-    return main->set(name, value);
+    return _vecProducer.front()->set(name, value);
 }
 
 void ZKMultiSource::printInfo() const
 {
-    ZKSource::printInfo();
-    const std::vector<ProducerPtr> producers = getAllProducer();
-    if (producers.size() <= 1)
+    ZKSourceBase::printInfo();
+    if (_vecProducer.size() <= 1)
         return;
-    pc_editor::InfoLogger() << "[MLT] --- Extra Audio Tracks: " << int(producers.size() - 1) << " ---";
-    for (size_t index = 1; index < producers.size(); ++index) {
-        if (!producers[index]->get_producer())
+    pc_editor::InfoLogger() << ZK_LOG_HEAD << "[MLT] --- Extra Audio Tracks: " << int(_vecProducer.size() - 1)
+                            << " ---";
+    for (size_t index = 1; index < _vecProducer.size(); ++index) {
+        if (!_vecProducer[index] || !_vecProducer[index]->get_producer())
             continue;
-        pc_editor::InfoLogger() << "[MLT]   Track[" << int(index) << "]:";
-        printProducerInfo(producers[index]);
+        pc_editor::InfoLogger() << ZK_LOG_HEAD << "[MLT]   Track[" << int(index) << "]:";
+        printProducerInfo(_vecProducer[index]);
     }
 }

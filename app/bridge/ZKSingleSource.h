@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ZKSource.h"
+#include "ZKSourceBase.h"
 
 // The engine side of a clip with one producer.
-class ZKSingleSource : public ZKSource
+class ZKSingleSource : public ZKSourceBase
 {
 public:
     // A "loader" producer for the UTF-8 path; it holds no engine producer when the file cannot
@@ -12,4 +12,11 @@ public:
     // Takes a reference of its own; the caller keeps its reference.
     ZKSingleSource(std::shared_ptr<ZKProfile> profile, mlt_producer producer);
     ~ZKSingleSource() override;
+
+    ProducerPtr getMainProducer() const override;
+    // Exactly the main producer.
+    std::vector<ProducerPtr> getAllProducer() const override;
+
+private:
+    ProducerPtr m_producer;
 };

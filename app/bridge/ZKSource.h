@@ -2,131 +2,157 @@
 
 #include "IZKSourceEventListener.h"
 #include "Vector.h"
-#include "ZKProfile.h"
+#include "ZKFilter.h"
+#include "ZKDramaCurtainType.h"
+#include "ZKSourceContentMode.h"
 
 #include "mlt_producer.h"
 #include "mlt_types.h"
 #include "wrappers/MltFilter.h"
 #include "wrappers/MltProducer.h"
 
-#include <QList>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-// The engine side of one clip: a main producer, which stands on the clip's track, and one
-// producer per extra audio stream of the file. Property writes, range, purge, locks and events go
-// to all of them; reads and filters go to the main one. The factory makes the concrete kinds
-// (ZKSingleSource, ZKMultiSource); this class serves any given list of producers.
+// The engine side of one clip as the project model, the engine tracks and the editing facade
+// reach it: identity, clip properties, speed and time mapping, typed filter slots, in and out
+// points and key-value access to the engine properties of its producers. ZKSourceBase implements it over the producers a concrete kind
+// supplies; the factory makes the concrete kinds. Positions and lengths are engine ticks.
 class ZKSource
 {
 public:
     using ProducerPtr = std::shared_ptr<Mlt::Producer>;
 
-    // Null audio producers are dropped.
-    ZKSource(std::shared_ptr<ZKProfile> profile, ProducerPtr mainProducer, QList<ProducerPtr> audioProducers = {});
-    ZKSource(const ZKSource &) = delete;
-    ZKSource &operator=(const ZKSource &) = delete;
-    virtual ~ZKSource();
+    virtual ~ZKSource() = default;
 
-    std::shared_ptr<ZKProfile> profile() const { return m_profile; }
-
-    // Duplicates are kept; removing a listener removes every entry of it (and every expired one).
-    void addEventListener(std::weak_ptr<IZKSourceEventListener> listener);
-    void removeEventListener(std::weak_ptr<IZKSourceEventListener> listener);
-
-    // The main producer and its engine state; a warning without a valid one.
-    virtual void printInfo() const;
-    static void printProducerInfo(const ProducerPtr &producer);
-
-    // May hold no engine producer when the file could not be opened.
-    virtual ProducerPtr getMainProducer() const;
-    // The main producer first.
-    virtual std::vector<ProducerPtr> getAllProducer() const;
-    // Nothing to prepare beyond construction; the factory calls it before handing a source out.
-    virtual bool init();
-
-    // The main producer's "resource".
-    QString path() const;
-    // The main producer's kind bits; 0, with an error line, without a main producer.
-    mlt_producer_subtype sourceType() const;
-    mlt_producer_subtype get_subtype() const;
-    bool isPhoto() const;
-    bool isVideo() const;
-    bool isAudio() const;
-    bool isText() const;
-    // A video with sound.
-    bool isHasAudioPresent() const;
-
-    // The main producer's "_length"; 0, with an error line, without a main producer.
-    qint64 totalLength() const;
-
-    // Null without a valid main producer.
-    mlt_producer get_producer() const;
-    mlt_service get_service() const;
-
-    // On every producer, then the listeners hear onInOutChanged; 0 (the engine reports no status).
-    int set_in_and_out(qint64 in, qint64 out);
-    qint64 get_in() const;
-    qint64 get_out() const;
-    qint64 get_length() const;
-
-    // On every producer; the status of the last one that refused, else 0.
-    int set(const char *name, const char *value);
-    virtual int set(const char *name, int value);
-    int set(const char *name, std::int64_t value);
-    int set(const char *name, double value);
-
-    // Reads of the main producer: null or 0 when the property is absent or there is no producer.
-    const char *get(const char *name) const;
-    int get_int(const char *name) const;
-    std::int64_t get_int64(const char *name) const;
-    double get_double(const char *name) const;
-    // A copy; empty when absent.
-    std::string get_string(const char *name) const;
-
-    void setOriginalSourcePath(const QString &path);
-    QString originalSourcePath() const;
-    // Written as "x,y" under the main producer's lock; the reads default to (1, 1) and (0, 0).
-    void setScale(const Vector &scale);
-    Vector scale() const;
-    void setTranslate(const Vector &translate);
-    Vector translate() const;
-
-    // On the main producer; the engine's result code, -1 without a main producer.
-    int attach(Mlt::Filter &filter);
-    int detach(Mlt::Filter &filter);
-
-    void purge();
-    // The engine's service lock on every producer, in order; calls must be paired.
-    void lock();
-    void unlock();
-    void fire_event(const char *name, void *a = nullptr, void *b = nullptr, void *c = nullptr, void *d = nullptr);
-
-protected:
-    // A "loader" producer for the UTF-8 path in the profile; it holds no engine producer when the
-    // file cannot be opened, and none is even tried without a profile or a path.
-    static ProducerPtr openProducer(const std::shared_ptr<ZKProfile> &profile, const char *path);
-    // Drops expired listeners, then calls f for each one alive, on a copy of the list so that
-    // listeners may register or leave meanwhile.
-    void notifyEventListeners(const std::function<void(IZKSourceEventListener &)> &f);
-    // The main producer when it holds an engine producer, else null.
-    Mlt::Producer *validMainProducer() const;
-    // The producers that hold an engine producer, the main one first: a file that could not be
-    // opened has nothing to write to or lock.
-    std::vector<Mlt::Producer *> liveProducers() const;
-    template <typename... Values>
-    int setOnAll(const char *name, Values... values);
-
-private:
-    void setVectorProperty(const char *name, const Vector &value);
-    Vector vectorProperty(const char *name, const Vector &fallback) const;
-
-    std::shared_ptr<ZKProfile> m_profile;
-    std::vector<ProducerPtr> m_producers;
-    std::vector<std::weak_ptr<IZKSourceEventListener>> m_listeners;
+    virtual void addEventListener(std::weak_ptr<IZKSourceEventListener> listener) = 0;
+    virtual void removeEventListener(std::weak_ptr<IZKSourceEventListener> listener) = 0;
+    virtual void printInfo() const = 0;
+    // The producer on the clip's track; it holds no engine producer when the file did not open.
+    virtual ProducerPtr getMainProducer() const = 0;
+    // Every producer of the clip, the main one first.
+    virtual std::vector<ProducerPtr> getAllProducer() const = 0;
+    virtual QString path() const = 0;
+    virtual mlt_producer_subtype sourceType() const = 0;
+    virtual std::int64_t totalLength() const = 0;
+    virtual bool isHasAudioPresent() const = 0;
+    virtual bool isPhoto() const = 0;
+    virtual bool isVideo() const = 0;
+    virtual bool isAudio() const = 0;
+    virtual bool isText() const = 0;
+    virtual void setLoop(bool loop) = 0;
+    virtual bool loop() const = 0;
+    virtual int colorMode() const = 0;
+    virtual QSize getSize() const = 0;
+    virtual void setWidth(double width) = 0;
+    virtual double width() const = 0;
+    virtual void setHeight(double height) = 0;
+    virtual double height() const = 0;
+    virtual int metaRotation() const = 0;
+    virtual void setFrameRate(double frameRate) = 0;
+    virtual double frameRate() const = 0;
+    virtual std::string video_codec() const = 0;
+    virtual QString originalSourcePath() const = 0;
+    virtual void setOriginalSourcePath(const QString &path) = 0;
+    virtual void setContentMode(ZKSourceContentMode mode) = 0;
+    virtual ZKSourceContentMode contentMode() const = 0;
+    virtual void setCurtainType(ZKDramaCurtainType type) = 0;
+    virtual ZKDramaCurtainType curtainType() const = 0;
+    virtual void setVolume(unsigned audioIndex, double volume, const QString &volumeCurves) = 0;
+    virtual double volume() const = 0;
+    virtual bool audioOff() const = 0;
+    virtual void setAudioOff(unsigned audioIndex, bool off) = 0;
+    virtual void setAllAudioOff(bool off) = 0;
+    virtual void setVideoOff(bool off) = 0;
+    virtual bool videoOff() const = 0;
+    virtual void setRotate(double degrees) = 0;
+    virtual double rotate() const = 0;
+    virtual void setScale(const Vector &scale) = 0;
+    virtual Vector scale() const = 0;
+    virtual void setTranslate(const Vector &translate) = 0;
+    virtual Vector translate() const = 0;
+    virtual void setSpeed(double speed) = 0;
+    virtual double speed() const = 0;
+    virtual void setIsCurveSpeed(bool curve) = 0;
+    virtual bool isCurveSpeed() const = 0;
+    virtual void resetCurveSpeed() = 0;
+    virtual void setCurveSpeedPositions(const std::string &curve) = 0;
+    virtual void setKeepSize(bool keep) = 0;
+    virtual bool keepSize() const = 0;
+    virtual std::int64_t clipPlayFrameCount() const = 0;
+    virtual std::int64_t getPlaytime() const = 0;
+    virtual void setVideoIndex(int index) = 0;
+    virtual bool is10bit() const = 0;
+    virtual int videoTrackCount() const = 0;
+    virtual void setDeflickerFilter(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual void setImageQualityFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> imageQualityFilterModel() const = 0;
+    virtual void setUnderWaterFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> underWaterFilterModel() const = 0;
+    virtual void setDenoiseFilter(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual void setStyleFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> styleFilterModel() const = 0;
+    virtual void setFrameDataGetterFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> FrameDataGetterFilterModel() const = 0;
+    virtual void setLutModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual void setHdrLutModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> lutRevertModel() const = 0;
+    virtual void setDashboardTexFilter(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> getDashboardTexFilter() const = 0;
+    virtual void setTonalEnhanceFilter(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> tonalEnhanceFilter() const = 0;
+    virtual void setCroppingFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> getCroppingFilterModel() const = 0;
+    virtual void setNdFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::shared_ptr<ZKFilter> getShutterkit() const = 0;
+    virtual std::shared_ptr<ZKFilter> firstFilterByFilterType(int filterType) const = 0;
+    // (failed, error text)
+    virtual std::pair<bool, QString> fetchMetadata() = 0;
+    virtual void clearSpeedCache() = 0;
+    virtual void convertSpeed(bool toSpeed, std::int64_t *originPosition, std::int64_t *speedPosition) = 0;
+    virtual void setSuperSlowFilterModel(std::shared_ptr<ZKFilter> filter) = 0;
+    virtual std::int64_t getOriginPositionWithClipSpeedPosition(std::int64_t position, bool isStart) = 0;
+    virtual std::int64_t getOriginPositionWithSpeedPosition(std::int64_t position, bool isStart) = 0;
+    virtual std::int64_t getSpeedPositionWithOriginPosition(std::int64_t position, bool isStart) = 0;
+    virtual double getSpeedWithClipSpeedPosition(std::int64_t position) = 0;
+    virtual double getSpeedWithClipOriginPosition(std::int64_t position) = 0;
+    virtual std::string get_string(const char *name) const = 0;
+    virtual mlt_producer get_producer() const = 0;
+    virtual mlt_producer_subtype get_subtype() const = 0;
+    virtual mlt_service get_service() const = 0;
+    virtual int set_in_and_out(std::int64_t in, std::int64_t out) = 0;
+    virtual std::int64_t get_in() const = 0;
+    virtual std::int64_t get_out() const = 0;
+    virtual std::int64_t get_length() const = 0;
+    virtual mlt_rect get_text_rect() const = 0;
+    virtual int set(const char *name, const char *value) = 0;
+    virtual int set(const char *name, int value) = 0;
+    virtual int set(const char *name, std::int64_t value) = 0;
+    virtual int set(const char *name, double value) = 0;
+    virtual int set(const char *name, void *value, int size, mlt_destructor destructor = nullptr,
+                    mlt_serialiser serialiser = nullptr) = 0;
+    virtual int set(const char *name, mlt_color value) = 0;
+    virtual int set(const char *name, mlt_rect value) = 0;
+    virtual int set(const char *name, double x, double y, double w, double h, double opacity) = 0;
+    virtual const char *get(const char *name) const = 0;
+    virtual int get_int(const char *name) const = 0;
+    virtual std::int64_t get_int64(const char *name) const = 0;
+    virtual double get_double(const char *name) const = 0;
+    virtual void *get_data(const char *name, int &size) const = 0;
+    virtual void *get_data(const char *name) const = 0;
+    virtual void *get_data(int index, int &size) const = 0;
+    virtual int attach(Mlt::Filter &filter) = 0;
+    virtual int detach(Mlt::Filter &filter) = 0;
+    virtual void purge() = 0;
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+    virtual void fire_event(const char *name, void *a = nullptr, void *b = nullptr, void *c = nullptr,
+                            void *d = nullptr) = 0;
+    virtual bool init() = 0;
 };

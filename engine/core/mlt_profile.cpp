@@ -7,6 +7,7 @@
 #include "mlt_events.h"
 #include "mlt_factory.h"
 #include "mlt_frame.h"
+#include "mlt_log.h"
 #include "mlt_producer.h"
 #include "mlt_time.h"
 
@@ -22,6 +23,9 @@ namespace {
 // The tick rate: with frame_rate_num at this value, frame_rate_den counts ticks per frame.
 constexpr int kTickRate = 30000;
 constexpr int kDefaultFrameLength = 1000;
+// The largest picture side a profile may give: a picture of that size in four 8-bit channels
+// still has a byte count that fits an int, which the image code computes in.
+constexpr int64_t kMaxPictureSide = 16384;
 
 const char *const kDefaultDescription = "PAL 16:9 DV or DVD";
 
@@ -137,12 +141,12 @@ bool has_width(mlt_properties properties)
     return properties && mlt_properties_get_int(properties, "width") != 0;
 }
 
-// Builds the profile of an already loaded profile file; takes ownership of properties.
+// Builds the profile of an already loaded profile file; takes ownership of properties. A
+// refused file leaves the engine's profile name alone.
 mlt_profile profile_from_loaded_file(mlt_properties properties, const char *path)
 {
-    mlt_profile profile = nullptr;
-    if (has_width(properties)) {
-        profile = mlt_profile_load_properties(properties);
+    mlt_profile profile = has_width(properties) ? mlt_profile_load_properties(properties) : nullptr;
+    if (profile) {
         const char *name = base_name(path);
         mlt_environment_set("MLT_PROFILE", name);
         update_normalisation(name);
@@ -216,6 +220,51 @@ void take_media_facts(mlt_profile profile, mlt_properties facts)
     profile->is_explicit = 0;
 }
 
+struct profile_field
+{
+    const char *key;
+    int mlt_profile_s::*member;
+};
+
+const profile_field kProfileFields[] = {
+    {"frame_rate_num", &mlt_profile_s::frame_rate_num},
+    {"frame_rate_den", &mlt_profile_s::frame_rate_den},
+    {"frame_explicit", &mlt_profile_s::frame_explicit},
+    {"width", &mlt_profile_s::width},
+    {"height", &mlt_profile_s::height},
+    {"progressive", &mlt_profile_s::progressive},
+    {"sample_aspect_num", &mlt_profile_s::sample_aspect_num},
+    {"sample_aspect_den", &mlt_profile_s::sample_aspect_den},
+    {"display_aspect_num", &mlt_profile_s::display_aspect_num},
+    {"display_aspect_den", &mlt_profile_s::display_aspect_den},
+    {"colorspace", &mlt_profile_s::colorspace},
+    {"color_depth", &mlt_profile_s::color_depth},
+};
+
+// Profiles come from files anyone may hand over: a number that an int cannot hold would turn
+// into another one, and a picture must have a size the image code can allocate.
+bool profile_values_usable(mlt_properties properties)
+{
+    for (const profile_field &field : kProfileFields) {
+        const int64_t value = mlt_properties_get_int64(properties, field.key);
+        if (value < INT_MIN || value > INT_MAX) {
+            mlt_log(nullptr, MLT_LOG_ERROR, "profile value %s out of range\n", field.key);
+            return false;
+        }
+    }
+    // A missing height reads as 0, as any missing key does; the width is checked non-zero by
+    // the callers.
+    for (const char *side : {"width", "height"}) {
+        const int64_t value = mlt_properties_get_int64(properties, side);
+        if (value < 0 || value > kMaxPictureSide) {
+            mlt_log(nullptr, MLT_LOG_ERROR, "profile %s %lld not between 0 and %lld\n", side,
+                    static_cast<long long>(value), static_cast<long long>(kMaxPictureSide));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -276,7 +325,7 @@ mlt_profile mlt_profile_load_file(const char *file)
 
 mlt_profile mlt_profile_load_properties(mlt_properties properties)
 {
-    if (!properties)
+    if (!properties || !profile_values_usable(properties))
         return nullptr;
     mlt_profile profile = mlt_profile_new();
     if (!profile)
@@ -286,27 +335,8 @@ mlt_profile mlt_profile_load_properties(mlt_properties properties)
     if (const char *description = mlt_properties_get(properties, "description"))
         set_description(profile, description);
 
-    struct field
-    {
-        const char *key;
-        int mlt_profile_s::*member;
-    };
-    static const field fields[] = {
-        {"frame_rate_num", &mlt_profile_s::frame_rate_num},
-        {"frame_rate_den", &mlt_profile_s::frame_rate_den},
-        {"frame_explicit", &mlt_profile_s::frame_explicit},
-        {"width", &mlt_profile_s::width},
-        {"height", &mlt_profile_s::height},
-        {"progressive", &mlt_profile_s::progressive},
-        {"sample_aspect_num", &mlt_profile_s::sample_aspect_num},
-        {"sample_aspect_den", &mlt_profile_s::sample_aspect_den},
-        {"display_aspect_num", &mlt_profile_s::display_aspect_num},
-        {"display_aspect_den", &mlt_profile_s::display_aspect_den},
-        {"colorspace", &mlt_profile_s::colorspace},
-        {"color_depth", &mlt_profile_s::color_depth},
-    };
-    for (const field &f : fields)
-        profile->*f.member = mlt_properties_get_int(properties, f.key);
+    for (const profile_field &field : kProfileFields)
+        profile->*field.member = mlt_properties_get_int(properties, field.key);
     return profile;
 }
 

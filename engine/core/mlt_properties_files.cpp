@@ -6,6 +6,7 @@
 #include "internal/PresetFolders.h"
 
 #include "mlt_factory.h"
+#include "mlt_log.h"
 
 #include <cctype>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <dirent.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +28,9 @@ constexpr int kMaxPresetDepth = 16;
 thread_local int t_presetDepth = 0;
 
 constexpr std::string_view kBlanks = " \t";
+// Every empty "key:" nests one bag deeper, and closing the result recurses once per level, so
+// a hostile file could otherwise exhaust the stack; real documents nest a handful of levels.
+constexpr size_t kMaxYamlDepth = 256;
 
 std::string_view trimmed(std::string_view text)
 {
@@ -66,10 +71,27 @@ void forEachFileLine(FILE *file, bool onlyLastCharacter, Apply &&apply)
     }
 }
 
+// Opens a regular file for reading; null (with errno set) for anything else, so that a
+// device or a pipe named as a file cannot keep a reader going for ever.
+FILE *openRegularFile(const char *path)
+{
+    FILE *file = path ? std::fopen(path, "r") : nullptr;
+    if (!file)
+        return nullptr;
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        std::fclose(file);
+        errno = EINVAL;
+        return nullptr;
+    }
+    return file;
+}
+
 // Loads a name=value file into a bag: 0, or the system error number of a failed open.
 int loadFile(mlt_properties self, const char *path)
 {
-    FILE *file = path ? std::fopen(path, "r") : nullptr;
+    errno = 0;
+    FILE *file = openRegularFile(path);
     if (!file)
         return errno ? errno : 1;
     std::string lastKey;
@@ -84,8 +106,9 @@ int loadFile(mlt_properties self, const char *path)
             mlt_properties_parse(self, text.c_str());
         return true;
     });
+    const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
-    return 0;
+    return readFailed ? EIO : 0;
 }
 
 // Preset names come from property values, so they are looked up only below the preset
@@ -207,11 +230,26 @@ public:
         m_sequence.push_back(0);
     }
 
-    mlt_properties result() const { return m_root; }
+    ~YamlReader() { mlt_properties_close(m_root); }
+    YamlReader(const YamlReader &) = delete;
+    YamlReader &operator=(const YamlReader &) = delete;
 
-    // Takes one line; false once the document has ended.
+    // The parsed bag, handed to the caller; null when the document was refused.
+    mlt_properties finish()
+    {
+        flushBlock();
+        if (m_failed)
+            return nullptr;
+        mlt_properties root = m_root;
+        m_root = nullptr;
+        return root;
+    }
+
+    // Takes one line; false once the document has ended or was refused.
     bool take(std::string_view line)
     {
+        if (m_failed || !m_root)
+            return false;
         if (startsWith(line, "..."))
             return false;
         if (line.empty() || line[0] == '#' || startsWith(line, "---") || startsWith(line, "%YAML")
@@ -232,7 +270,7 @@ public:
             sequenceItem(content);
         else
             textLine(line, indent);
-        return true;
+        return !m_failed;
     }
 
 private:
@@ -251,14 +289,31 @@ private:
         }
     }
 
-    mlt_properties push(const std::string &key)
+    // False, refusing the whole document, when the new bag would nest too deep or under a
+    // private name: bags keep typed data of their own under such names ("_events", "_profile"),
+    // which a nested bag would stand in for. The writer never writes private names.
+    bool push(const std::string &key)
     {
+        if (m_stack.size() > kMaxYamlDepth) {
+            mlt_log(nullptr, MLT_LOG_ERROR, "YAML nesting deeper than %zu levels refused\n", kMaxYamlDepth);
+            m_failed = true;
+            return false;
+        }
+        if (startsWith(key, "_")) {
+            mlt_log(nullptr, MLT_LOG_ERROR, "YAML mapping under the private name %s refused\n", key.c_str());
+            m_failed = true;
+            return false;
+        }
         mlt_properties child = mlt_properties_new();
+        if (!child) {
+            m_failed = true;
+            return false;
+        }
         mlt_properties_set_data(top(), key.c_str(), child, 0, reinterpret_cast<mlt_destructor>(mlt_properties_close),
                                 nullptr);
         m_stack.push_back(child);
         m_sequence.push_back(0);
-        return child;
+        return true;
     }
 
     std::string nextSequenceKey() { return std::to_string(m_sequence.back()++); }
@@ -270,15 +325,22 @@ private:
             m_block = value[0];
             m_blockKey = key;
             m_blockIndent = -1;
+            m_blockBag = nullptr;
             mlt_properties_set(top(), key.c_str(), "");
             return;
         }
         mlt_properties_set(top(), key.c_str(), value.c_str());
     }
 
+    void endBlock()
+    {
+        flushBlock();
+        m_block = 0;
+    }
+
     void mappingEntry(std::string_view content)
     {
-        m_block = 0;
+        endBlock();
         size_t colon = mappingColon(content);
         std::string key(content.substr(0, colon));
         std::string value = scalarValue(content.substr(colon + 1));
@@ -287,7 +349,8 @@ private:
             return;
         }
         if (startsWith(key, "-")) {
-            push(nextSequenceKey());
+            if (!push(nextSequenceKey()))
+                return;
             size_t spaces = key.find_first_not_of(' ', 1);
             spaces = spaces == std::string::npos ? key.size() - 1 : spaces - 1;
             key = key.substr(spaces + 1);
@@ -298,7 +361,7 @@ private:
 
     void sequenceItem(std::string_view content)
     {
-        m_block = 0;
+        endBlock();
         setValue(nextSequenceKey(), scalarValue(content.substr(1)));
     }
 
@@ -313,15 +376,29 @@ private:
         }
     }
 
-    std::string blockText() const
+    // The text of the open block, held here while its lines arrive (setting the property for
+    // every line would copy the text each time); it follows the bag on top of the stack.
+    std::string &blockText()
     {
-        const char *text = mlt_properties_get(top(), m_blockKey.c_str());
-        return text ? text : "";
+        if (m_blockBag != top()) {
+            flushBlock();
+            const char *text = mlt_properties_get(top(), m_blockKey.c_str());
+            m_blockText = text ? text : "";
+            m_blockBag = top();
+        }
+        return m_blockText;
+    }
+
+    void flushBlock()
+    {
+        if (m_blockBag)
+            mlt_properties_set(m_blockBag, m_blockKey.c_str(), m_blockText.c_str());
+        m_blockBag = nullptr;
     }
 
     void foldLine(std::string_view line)
     {
-        std::string text = blockText();
+        std::string &text = blockText();
         if (line.empty())
             text += '\n';
         else {
@@ -329,7 +406,6 @@ private:
                 text += ' ';
             text += line;
         }
-        mlt_properties_set(top(), m_blockKey.c_str(), text.c_str());
     }
 
     void literalLine(std::string_view line, int indent)
@@ -337,13 +413,12 @@ private:
         if (m_blockIndent < 0)
             m_blockIndent = indent;
         std::string_view rest = withoutTrailingBlanks(line.substr(static_cast<size_t>(indent)));
-        std::string text = blockText();
+        std::string &text = blockText();
         if (!text.empty())
             text += '\n';
         if (indent > m_blockIndent && !rest.empty())
             text.append(static_cast<size_t>(indent - m_blockIndent), ' ');
         text += rest;
-        mlt_properties_set(top(), m_blockKey.c_str(), text.c_str());
     }
 
     mlt_properties m_root;
@@ -353,6 +428,9 @@ private:
     char m_block = 0;
     std::string m_blockKey;
     int m_blockIndent = -1;
+    mlt_properties m_blockBag = nullptr;
+    std::string m_blockText;
+    bool m_failed = false;
 };
 
 // --- YAML writing ------------------------------------------------------------------------
@@ -474,8 +552,10 @@ extern "C" {
 mlt_properties mlt_properties_load(const char *path)
 {
     mlt_properties self = mlt_properties_new();
-    if (self && path)
-        loadFile(self, path);
+    if (self && loadFile(self, path) != 0) {
+        mlt_properties_close(self);
+        return nullptr;
+    }
     return self;
 }
 
@@ -549,13 +629,19 @@ int mlt_properties_dir_list(mlt_properties self, const char *directory, const ch
 
 mlt_properties mlt_properties_parse_yaml(const char *path)
 {
-    FILE *file = path ? std::fopen(path, "r") : nullptr;
+    FILE *file = openRegularFile(path);
+    if (!file)
+        return nullptr;
     YamlReader reader;
-    if (file) {
-        forEachFileLine(file, false, [&](std::string_view line) { return reader.take(line); });
-        std::fclose(file);
+    forEachFileLine(file, false, [&](std::string_view line) { return reader.take(line); });
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    mlt_properties result = reader.finish();
+    if (readFailed) {
+        mlt_properties_close(result);
+        return nullptr;
     }
-    return reader.result();
+    return result;
 }
 
 mlt_properties mlt_properties_parse_yaml_string(const char *text)
@@ -569,7 +655,7 @@ mlt_properties mlt_properties_parse_yaml_string(const char *text)
             break;
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
-    return reader.result();
+    return reader.finish();
 }
 
 char *mlt_properties_serialise_yaml(mlt_properties self)

@@ -297,12 +297,18 @@ int mlt_timerange_equal(mlt_timerange a, mlt_timerange b)
 
 mlt_timerange mlt_timerange_get_union(mlt_timerange a, mlt_timerange b)
 {
-    return a;
+    const mlt_time start = mlt_time_minimum(a.start, b.start);
+    const mlt_time end = mlt_time_maximum(mlt_timerange_get_end(a), mlt_timerange_get_end(b));
+    return mlt_timerange_from_time2time(start, end);
 }
 
 mlt_timerange mlt_timerange_get_intersection(mlt_timerange a, mlt_timerange b)
 {
-    return a;
+    const mlt_time start = mlt_time_maximum(a.start, b.start);
+    const mlt_time end = mlt_time_minimum(mlt_timerange_get_end(a), mlt_timerange_get_end(b));
+    if (mlt_time_compare(start, end) >= 0)
+        return mlt_timerange_make(start, mlt_time_make(0, usable_scale(start.timescale)));
+    return mlt_timerange_from_time2time(start, end);
 }
 
 void mlt_timerange_print(mlt_timerange range)
@@ -336,7 +342,24 @@ mlt_time mlt_time_clamp_to_range(mlt_time time, mlt_timerange range)
 
 mlt_time mlt_time_fold_into_range(mlt_time time, mlt_timerange range)
 {
-    return time;
+    if (mlt_time_compare(range.duration, mlt_time_make(0, 1)) <= 0)
+        return range.start;
+    // The offset from the start, reduced modulo the duration on their common timescale; the
+    // remainder is taken non-negative, so times before the range fold in from its end.
+    const mlt_time offset = mlt_time_subtract(time, range.start);
+    const int32_t os = usable_scale(offset.timescale);
+    const int32_t ds = usable_scale(range.duration.timescale);
+    const wide g = gcd(os, ds);
+    const wide common = wide(os) * (ds / g);
+    const wide value = wide(offset.value) * (ds / g);
+    const wide length = wide(range.duration.value) * (os / g);
+    wide remainder = value % length;
+    if (remainder < 0)
+        remainder += length;
+    wide larger = std::max(magnitude(os), magnitude(ds));
+    if (larger > std::numeric_limits<int32_t>::max())
+        larger = std::numeric_limits<int32_t>::max();
+    return mlt_time_add(range.start, narrow(remainder, common, larger));
 }
 
 mlt_time mlt_time_map_time_from_range2range(mlt_time time, mlt_timerange source, mlt_timerange target)

@@ -58,14 +58,17 @@ int mlt_timerange_contains_time(mlt_timerange range, mlt_time time);
 int mlt_timerange_contains_timerange(mlt_timerange outer, mlt_timerange inner);
 /* 1 when both the starts and the durations are equal (as rationals), else 0. */
 int mlt_timerange_equal(mlt_timerange a, mlt_timerange b);
-/* Placeholders: both return a unchanged. */
+/* The smallest range that holds both ranges (and anything between them). */
 mlt_timerange mlt_timerange_get_union(mlt_timerange a, mlt_timerange b);
+/* The part both ranges share; when they share nothing, a range of duration 0 at the later
+ * start. */
 mlt_timerange mlt_timerange_get_intersection(mlt_timerange a, mlt_timerange b);
 void mlt_timerange_print(mlt_timerange range);
 mlt_timerange mlt_timerange_parse(const char *text, int32_t timescale);
 
 mlt_time mlt_time_clamp_to_range(mlt_time time, mlt_timerange range);
-/* Placeholder: returns time unchanged. */
+/* The time brought into [start, end) by whole durations, as a looping playback would see it;
+ * the range's start when its duration is not positive. */
 mlt_time mlt_time_fold_into_range(mlt_time time, mlt_timerange range);
 mlt_time mlt_time_map_time_from_range2range(mlt_time time, mlt_timerange source, mlt_timerange target);
 mlt_time mlt_time_map_duration_from_range2range(mlt_time duration, mlt_timerange source,

@@ -126,10 +126,14 @@ int MP4Box::ParseSubBox(int64_t offset, const std::shared_ptr<MP4BoxStream>& str
         bool large = false;
         if (ParseHeader(&header_size, type, &size, &large, stream) != 0)
             return -1;
-        // Also rejects a size of 0 and sizes that wrapped negative.
+        const bool to_end = size == 0 && !large;
+        if (to_end)
+            size = available - consumed;
+        // Also rejects sizes that wrapped negative.
         if (size < header_size || size > available - consumed)
             return -1;
         auto child = CreateSubBox(depth_ + 1, start + consumed + header_size, size, header_size, large, type);
+        child->runs_to_end_ = to_end;
         if (child->Parse(stream) != 0)
             result = -1;
         children_.push_back(std::move(child));
@@ -138,6 +142,18 @@ int MP4Box::ParseSubBox(int64_t offset, const std::shared_ptr<MP4BoxStream>& str
             return -1;
     }
     return result;
+}
+
+int MP4Box::WriteSizeOfBoxToEnd(const std::shared_ptr<MP4BoxStream>& stream) const
+{
+    if (!runs_to_end_)
+        return 0;
+    if (!stream || box_size_ > static_cast<int64_t>(UINT32_MAX))
+        return -1;
+    const int64_t position = stream->OnTell();
+    const bool written = position >= 0 && stream->OnSeek(payload_offset_ - header_size_) == 0 &&
+                         stream->WriteBigEndian(static_cast<uint32_t>(box_size_)) == 4;
+    return stream->OnSeek(position) == 0 && written ? 0 : -1;
 }
 
 int MP4Box::SerializeHeader(const std::shared_ptr<MP4BoxStream>& stream)

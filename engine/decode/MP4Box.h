@@ -40,7 +40,8 @@ public:
     virtual int Serialize(std::shared_ptr<MP4BoxStream> stream);
 
     // Reads a box header at the stream's position. 0, or -1 for a null stream or a short read.
-    // A 32-bit size of 0 ("to the end of the file") is reported as 0.
+    // A 32-bit size of 0 ("to the end of the file") is reported as 0; ParseSubBox gives such a
+    // box the rest of its parent.
     static int ParseHeader(int* header_size, std::string& type, int64_t* size, bool* large,
                            const std::shared_ptr<MP4BoxStream>& stream);
     // Parses the children that start offset bytes into the payload. 0 when they fill the rest
@@ -56,6 +57,13 @@ public:
     static bool IsCopyToMem(const std::string& type);
 
     int64_t GetBoxSize() const { return box_size_; }
+    // Whether the file gave the box a size of 0, so that it runs to the end of its parent.
+    bool RunsToEnd() const { return runs_to_end_; }
+    // Data written after a box that runs to the end would become part of it: writes the box's
+    // real size over the 0 in its header in the stream (the file it was parsed from, or a copy).
+    // 0, also for a box of any other kind; -1 when the size does not fit 32 bits or the write
+    // fails. The stream's position is kept.
+    int WriteSizeOfBoxToEnd(const std::shared_ptr<MP4BoxStream>& stream) const;
     const std::string& GetType() const { return type_; }
     void SetType(const std::string& type) { type_ = type; }
     // The stream position of the payload (0 for a box made in memory), the header size and the
@@ -90,6 +98,7 @@ protected:
     int large_size_;
     std::string type_;
     int depth_;
+    bool runs_to_end_ = false;
     std::vector<std::shared_ptr<MP4Box>> children_;
     std::shared_ptr<MP4BoxStream> source_;
     std::vector<uint8_t> payload_;

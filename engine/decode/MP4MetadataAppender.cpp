@@ -214,7 +214,10 @@ int MP4MetadataAppender::Open()
     moov_last_ = static_cast<size_t>(moov_index) + 1 == root_->GetSubBoxes().size();
     write_start_ = moov_last_ ? moov_start_ : file_size;
     out_ = std::make_shared<MP4BoxFileStream>(path_, MP4BoxFileStream::kReadWriteMode);
-    return out_->GetSize() == file_size ? 0 : -1;
+    if (out_->GetSize() != file_size)
+        return -1;
+    // What is appended must not become part of a last box that runs to the end of the file.
+    return moov_last_ ? 0 : root_->GetSubBoxes().back()->WriteSizeOfBoxToEnd(out_);
 }
 
 int MP4MetadataAppender::AddTrack(const MP4Box& source_trak, uint32_t timescale)

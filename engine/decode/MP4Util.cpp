@@ -21,8 +21,9 @@ constexpr int kWriteFailed = -2;
 constexpr uint8_t kFreeType[4] = {'f', 'r', 'e', 'e'};
 
 // Writes moov into the copy: over the old one when it ends the file, else at the end after
-// turning the old one into a free box. The old payload stays, so nothing else moves.
-bool WriteMoovInto(const std::string& copy, MP4Box& moov, bool in_place, int64_t file_size)
+// turning the old one into a free box and giving a last box that ran to the end of the file its
+// real size. The old payload stays, so nothing else moves.
+bool WriteMoovInto(const std::string& copy, MP4Box& moov, const MP4Box& last, bool in_place, int64_t file_size)
 {
     auto stream = std::make_shared<MP4BoxFileStream>(copy, MP4BoxFileStream::kReadWriteMode);
     if (stream->GetSize() != file_size)
@@ -30,7 +31,7 @@ bool WriteMoovInto(const std::string& copy, MP4Box& moov, bool in_place, int64_t
     const int64_t moov_start = moov.GetPayloadOffset() - moov.GetHeaderSize();
     bool ok = in_place ? stream->OnSeek(moov_start) == 0
                        : stream->OnSeek(moov_start + 4) == 0 && stream->WriteAll(kFreeType, sizeof kFreeType) &&
-                             stream->OnSeek(file_size) == 0;
+                             last.WriteSizeOfBoxToEnd(stream) == 0 && stream->OnSeek(file_size) == 0;
     ok = ok && moov.Serialize(stream) == 0;
     const int64_t end = stream->OnTell();
     ok = stream->Close() == 0 && ok && end > 0;
@@ -90,7 +91,7 @@ int MP4Util::WriteChangedFile(const MP4BoxFile& root, const std::shared_ptr<MP4B
                           top[static_cast<size_t>(moov_index)] == moov && root.FindMdatIndex() < moov_index;
 
     SiblingTempFile copy(path_);
-    if (!copy.Create() || !WriteMoovInto(copy.GetPath(), *moov, in_place, file_size) || !copy.Commit())
+    if (!copy.Create() || !WriteMoovInto(copy.GetPath(), *moov, *top.back(), in_place, file_size) || !copy.Commit())
         return kWriteFailed;
     return 0;
 }
@@ -99,6 +100,7 @@ int MP4Util::WriteInfoAsync(std::shared_ptr<MP4UtilCallback> callback)
 {
     Wait();
     callback_ = std::move(callback);
+    std::lock_guard<std::mutex> lock(worker_mutex_);
     try {
         worker_ = std::make_unique<std::thread>(&MP4Util::Run, this);
     } catch (const std::system_error&) {
@@ -122,14 +124,18 @@ void MP4Util::Run()
 
 int MP4Util::Wait()
 {
-    if (!worker_)
+    std::unique_ptr<std::thread> worker;
+    {
+        std::lock_guard<std::mutex> lock(worker_mutex_);
+        worker = std::move(worker_);
+    }
+    if (!worker)
         return 0;
     // Called from the callback on the worker itself, which cannot join itself.
-    if (worker_->get_id() == std::this_thread::get_id())
-        worker_->detach();
-    else if (worker_->joinable())
-        worker_->join();
-    worker_.reset();
+    if (worker->get_id() == std::this_thread::get_id())
+        worker->detach();
+    else if (worker->joinable())
+        worker->join();
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "MP4UtilCallback.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -51,6 +52,8 @@ private:
     std::string xml_;
     AVSphericalMapping projection_;
     std::shared_ptr<MP4UtilCallback> callback_;
+    // The callback may call Wait on the worker while WriteInfoAsync is still storing it.
+    std::mutex worker_mutex_;
     std::unique_ptr<std::thread> worker_;
 };
 

@@ -38,11 +38,22 @@ std::once_flag g_scheduleOnce;
 std::atomic<mlt_repository> g_repository{nullptr};
 std::atomic<mlt_filter> g_glslManager{nullptr};
 
-// The registration's progress, for mlt_register_all_wait.
-std::mutex g_progressMutex;
-std::condition_variable g_progressChanged;
-bool g_scheduled = false;
-bool g_registered = false;
+// The registration's progress, for mlt_register_all_wait. It lives as long as the process, as
+// the start-up queue does: the queue's thread may report progress while the process exits and
+// static objects are destroyed.
+struct Progress
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool scheduled = false;
+    bool registered = false;
+};
+
+Progress &progress()
+{
+    static Progress *const state = new Progress; // never freed
+    return *state;
+}
 // Set on the thread running the registration, so that a wait from inside it refuses at once.
 thread_local bool t_registering = false;
 
@@ -124,11 +135,12 @@ int warmUpEncoder()
 
 void markRegistered()
 {
+    Progress &state = progress();
     {
-        std::lock_guard<std::mutex> lock(g_progressMutex);
-        g_registered = true;
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.registered = true;
     }
-    g_progressChanged.notify_all();
+    state.changed.notify_all();
 }
 
 int registerBuiltIns()
@@ -151,8 +163,8 @@ int registerBuiltIns()
 void scheduleRegistration()
 {
     {
-        std::lock_guard<std::mutex> lock(g_progressMutex);
-        g_scheduled = true;
+        std::lock_guard<std::mutex> lock(progress().mutex);
+        progress().scheduled = true;
     }
     if (!startupQueue().RunAsyncTask(registerBuiltIns, 0)) {
         // Waiters must not hang on a registration that never runs: run it here instead.
@@ -176,10 +188,11 @@ int mlt_register_all_wait(void)
 {
     if (t_registering)
         return -1;
-    std::unique_lock<std::mutex> lock(g_progressMutex);
-    if (!g_scheduled)
+    Progress &state = progress();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (!state.scheduled)
         return -1;
-    g_progressChanged.wait(lock, [] { return g_registered; });
+    state.changed.wait(lock, [&state] { return state.registered; });
     return 0;
 }
 

@@ -7,14 +7,17 @@
 #include "mlt_crypt.h"
 #include "mlt_directory.h"
 #include "mlt_factory.h"
+#include "mlt_log.h"
 #include "mlt_properties.h"
 
 #include <cjson/cJSON.h>
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -22,6 +25,21 @@ namespace {
 
 // The slot of a search-folder table that holds the folder of the template being loaded.
 constexpr int kTemplateSlot = 5;
+// Templates are a few kilobytes of JSON; a file far larger is no template, and reading it whole
+// (then decrypting a copy of it) could take all the memory there is.
+constexpr std::uintmax_t kMaxTemplateBytes = std::uintmax_t{16} << 20;
+
+struct DirectoryCloser
+{
+    void operator()(mlt_directory directory) const { mlt_directory_close(directory); }
+};
+using DirectoryPointer = std::unique_ptr<mlt_directory_s, DirectoryCloser>;
+
+struct JsonDeleter
+{
+    void operator()(cJSON *json) const { cJSON_Delete(json); }
+};
+using JsonPointer = std::unique_ptr<cJSON, JsonDeleter>;
 
 void closeDirectory(void *directory)
 {
@@ -41,13 +59,21 @@ mlt_directory searchDirectory(const char *path)
     return directory;
 }
 
-// The whole file, as long as the file system says it is.
+// The whole of a regular file no larger than a template can be, as long as the file system
+// says it is.
 bool readWhole(const char *path, std::string &bytes)
 {
     std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error)
         return false;
+    if (size > kMaxTemplateBytes) {
+        mlt_log(nullptr, MLT_LOG_ERROR, "template %s of %ju bytes is larger than %ju bytes\n", path, size,
+                kMaxTemplateBytes);
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
@@ -57,14 +83,14 @@ bool readWhole(const char *path, std::string &bytes)
 }
 
 // The JSON of the bytes, taken as they are or, when they are no JSON, as the cipher text of it.
-cJSON *parseJson(const std::string &bytes)
+JsonPointer parseJson(const std::string &bytes)
 {
     if (cJSON *json = cJSON_ParseWithLength(bytes.data(), bytes.size()))
-        return json;
+        return JsonPointer(json);
     std::string plain;
     if (decrypt_data(bytes, plain) != MLT_CRYPT_SUCCESS)
         return nullptr;
-    return cJSON_ParseWithLength(plain.data(), plain.size());
+    return JsonPointer(cJSON_ParseWithLength(plain.data(), plain.size()));
 }
 
 mlt_properties readTree(mlt_directory directory, const char *path)
@@ -73,11 +99,18 @@ mlt_properties readTree(mlt_directory directory, const char *path)
     std::string bytes;
     if (mlt_directory_fullname(directory, path, full, sizeof(full)) != 0 || !readWhole(full, bytes))
         return nullptr;
-    cJSON *json = parseJson(bytes);
-    if (!json)
+    JsonPointer json = parseJson(bytes);
+    return json ? TemplatReader::read(json.get()) : nullptr;
+}
+
+mlt_properties parseTemplate(const char *path)
+{
+    DirectoryPointer directory(searchDirectory(path));
+    if (!directory)
         return nullptr;
-    mlt_properties tree = TemplatReader::read(json);
-    cJSON_Delete(json);
+    mlt_properties tree = readTree(directory.get(), path);
+    if (tree)
+        mlt_properties_set_data(tree, "search_directory", directory.release(), 0, closeDirectory, nullptr);
     return tree;
 }
 
@@ -89,16 +122,13 @@ mlt_properties templat_parse(const char *path)
 {
     if (!path)
         return nullptr;
-    mlt_directory directory = searchDirectory(path);
-    if (!directory)
-        return nullptr;
-    mlt_properties tree = readTree(directory, path);
-    if (!tree) {
-        mlt_directory_close(directory);
+    // C callers cannot catch: running out of memory on a template is a template not read.
+    try {
+        return parseTemplate(path);
+    } catch (const std::exception &error) {
+        mlt_log(nullptr, MLT_LOG_ERROR, "template %s not read: %s\n", path, error.what());
         return nullptr;
     }
-    mlt_properties_set_data(tree, "search_directory", directory, 0, closeDirectory, nullptr);
-    return tree;
 }
 
 } // extern "C"

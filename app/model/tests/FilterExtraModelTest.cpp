@@ -6,7 +6,7 @@
 #include "StandInFilterServices.h"
 #include "StyleFilterModel.h"
 #include "ZKFilter.h"
-#include "ZKSource.h"
+#include "ZKSingleSource.h"
 
 #include "mlt_filter.h"
 #include "mlt_producer.h"
@@ -186,7 +186,7 @@ protected:
         mlt_producer raw = mlt_producer_new(profile->get_profile());
         producer = std::make_shared<Mlt::Producer>(raw);
         mlt_producer_close(raw);
-        source = std::make_shared<ZKSource>(profile, producer);
+        source = std::make_shared<ZKSingleSource>(profile, producer->get_producer());
     }
 
     // The attached engine filters, in order.

@@ -1,7 +1,7 @@
 #include "PropertiesExtraModel.h"
 
 #include "MessageCapture.h"
-#include "ZKSource.h"
+#include "ZKSingleSource.h"
 
 #include "mlt_factory.h"
 #include "mlt_producer.h"
@@ -175,7 +175,7 @@ TEST(PropertiesExtraModelTest, ItemsReachEveryProducerOfAnEngineSource)
         mlt_producer raw = mlt_producer_new(profile->get_profile());
         auto producer = std::make_shared<Mlt::Producer>(raw);
         mlt_producer_close(raw);
-        ZKSource source(profile, producer);
+        ZKSingleSource source(profile, producer->get_producer());
         PropertiesExtraModel model;
         model.setIntValue("eof", 1);
         model.setInt64Value("big", 5000000000LL);

@@ -356,6 +356,40 @@ TEST_F(ProfileTest, LoadFileRefusesFilesWithoutAWidth)
     EXPECT_EQ(mlt_profile_load_file(nullptr), nullptr);
 }
 
+// Damaged or hostile profile files: every one is refused, none changes the engine's profile
+// name, and a width that an int cannot hold is not read as another number.
+TEST_F(ProfileTest, LoadFileRefusesSizesAndNumbersOutOfRange)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"negative width", "width=-1920\nheight=1080\n"},
+        {"negative height", "width=1920\nheight=-1080\n"},
+        {"width beyond the int range", "width=4294969216\nheight=1080\n"},
+        {"width far beyond", "width=99999999999999999999999\nheight=1080\n"},
+        {"width above the picture limit", "width=16385\nheight=1080\n"},
+        {"height above the picture limit", "width=1920\nheight=1000000\n"},
+        {"rate beyond the int range", "width=1920\nheight=1080\nframe_rate_num=3000000000\n"},
+        {"negative rate beyond the int range", "width=1920\nheight=1080\nframe_rate_den=-3000000000\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mlt_environment_set("MLT_PROFILE", "before");
+        const std::string path = Write("damaged", c.text);
+        EXPECT_EQ(mlt_profile_load_file(path.c_str()), nullptr);
+        EXPECT_EQ(mlt_profile_select(path.c_str()), nullptr);
+        EXPECT_EQ(mlt_profile_load_string(c.text), nullptr);
+        EXPECT_EQ(Environment("MLT_PROFILE"), "before");
+    }
+    mlt_profile largest = mlt_profile_load_string("width=16384\nheight=16384\n");
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->width, 16384);
+    mlt_profile_close(largest);
+}
+
 TEST_F(ProfileTest, NormalisationFollowsTheProfileName)
 {
     const struct

@@ -80,12 +80,18 @@ TEST_F(Files, CarriageReturnsStayAtTheEndOfValues)
     mlt_properties_close(bag);
 }
 
-TEST_F(Files, UnreadableFileGivesAnEmptyBag)
+// A file that cannot be read as a whole is an error, not an empty bag: a folder, a device
+// that never ends and a missing file alike.
+TEST_F(Files, UnreadableFilesAreRefused)
 {
-    mlt_properties bag = mlt_properties_load((folder / "missing").c_str());
-    ASSERT_NE(bag, nullptr);
-    EXPECT_EQ(mlt_properties_count(bag), 0);
-    mlt_properties_close(bag);
+    fs::create_directories(folder / "folder");
+    for (const std::string &path : {(folder / "missing").string(), (folder / "folder").string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(mlt_properties_load(path.c_str()), nullptr);
+        EXPECT_EQ(mlt_properties_parse_yaml(path.c_str()), nullptr);
+    }
+    EXPECT_EQ(mlt_properties_load(nullptr), nullptr);
+    EXPECT_EQ(mlt_properties_parse_yaml(nullptr), nullptr);
 }
 
 TEST_F(Files, SaveWritesTextFormsAndLoadsBack)
@@ -282,9 +288,101 @@ TEST_F(Files, YamlFileReadsLikeTheString)
     EXPECT_STREQ(mlt_properties_get(bag, "key"), "value");
     EXPECT_STREQ(mlt_properties_get(child(bag, "list"), "0"), "1");
     mlt_properties_close(bag);
-    mlt_properties missing = mlt_properties_parse_yaml((folder / "missing").c_str());
-    EXPECT_EQ(mlt_properties_count(missing), 0);
-    mlt_properties_close(missing);
+}
+
+std::string repeated(const std::string &line, size_t count)
+{
+    std::string text;
+    text.reserve(line.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        text += line;
+    return text;
+}
+
+// "key:" lines nest one bag deeper each: up to 256 levels are read, deeper documents are
+// refused whole, at any size (a million levels once overflowed the stack).
+TEST_F(Files, YamlNestingIsLimited)
+{
+    struct Case
+    {
+        const char *name;
+        size_t levels;
+        bool accepted;
+    };
+    const Case cases[] = {{"at the limit", 256, true}, {"one beyond", 257, false}, {"a million", 1000000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = repeated("a:\n", c.levels);
+        mlt_properties fromText = mlt_properties_parse_yaml_string(text.c_str());
+        mlt_properties fromFile = mlt_properties_parse_yaml(write("deep.yaml", text).c_str());
+        EXPECT_EQ(fromText != nullptr, c.accepted);
+        EXPECT_EQ(fromFile != nullptr, c.accepted);
+        if (fromText) {
+            size_t depth = 0;
+            for (mlt_properties bag = child(fromText, "a"); bag; bag = child(bag, "a"))
+                ++depth;
+            EXPECT_EQ(depth, c.levels);
+        }
+        mlt_properties_close(fromText);
+        mlt_properties_close(fromFile);
+    }
+    // Sequence items that are mappings nest too.
+    std::string items;
+    for (int level = 0; level < 300; ++level)
+        items += std::string(static_cast<size_t>(level) * 2, ' ') + "- a:\n";
+    EXPECT_EQ(mlt_properties_parse_yaml_string(items.c_str()), nullptr);
+}
+
+// A bag keeps typed data of its own under private names; a mapping there would stand in for it
+// and crash the next change of the bag (found by fuzzing). Such documents are refused; private
+// scalars stay text.
+TEST_F(Files, YamlMappingsUnderPrivateNamesAreRefused)
+{
+    for (const char *text : {"_events:\n  a: 1\nb: 2\n", "_profile:\n  width: 1\n", "outer:\n  _events:\n    a: 1\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(mlt_properties_parse_yaml_string(text), nullptr);
+    }
+    mlt_properties bag = mlt_properties_parse_yaml_string("_events: 1\nb: 2\n");
+    ASSERT_NE(bag, nullptr);
+    mlt_properties_set(bag, "c", "3");
+    EXPECT_STREQ(mlt_properties_get(bag, "b"), "2");
+    mlt_properties_close(bag);
+}
+
+// A long block is gathered once, not copied again for every line it has.
+TEST_F(Files, YamlLongBlocksKeepEveryLine)
+{
+    const size_t lines = 200000;
+    const std::string literal = "text: |\n" + repeated("  line\n", lines) + "after: 1\n";
+    mlt_properties bag = mlt_properties_parse_yaml_string(literal.c_str());
+    ASSERT_NE(bag, nullptr);
+    const std::string text = mlt_properties_get(bag, "text");
+    EXPECT_EQ(text.size(), lines * 5 - 1);
+    EXPECT_EQ(text.substr(0, 10), "line\nline\n");
+    EXPECT_STREQ(mlt_properties_get(bag, "after"), "1");
+    mlt_properties_close(bag);
+
+    const std::string folded = "text: >\n" + repeated("  word\n", lines);
+    bag = mlt_properties_parse_yaml_string(folded.c_str());
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(std::string(mlt_properties_get(bag, "text")).size(), lines * 5 - 1);
+    mlt_properties_close(bag);
+}
+
+// A block whose lines go on after its bag was left lands in the bag on top, as the lines
+// always did.
+TEST_F(Files, YamlBlockFollowsTheBagOnTop)
+{
+    mlt_properties bag = mlt_properties_parse_yaml_string("outer:\n"
+                                                          "  text: |\n"
+                                                          "    inner line\n"
+                                                          "outer line\n"
+                                                          "end: 1\n");
+    ASSERT_NE(bag, nullptr);
+    EXPECT_STREQ(mlt_properties_get(child(bag, "outer"), "text"), "inner line");
+    EXPECT_STREQ(mlt_properties_get(bag, "text"), "outer line");
+    EXPECT_STREQ(mlt_properties_get(bag, "end"), "1");
+    mlt_properties_close(bag);
 }
 
 TEST_F(Files, YamlWritingLeavesOutUnderscoreNames)

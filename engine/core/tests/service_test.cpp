@@ -59,13 +59,21 @@ protected:
 };
 
 // Counts the fires of "service-changed" on one object.
+// Stops listening when it goes, so that services closed after it cannot count into it.
 struct ChangeCounter
 {
     int count = 0;
+    mlt_properties owner = nullptr;
     static void onChanged(mlt_properties, ChangeCounter *self) { ++self->count; }
-    void listenTo(mlt_properties owner)
+    void listenTo(mlt_properties bag)
     {
+        owner = bag;
         mlt_events_listen(owner, this, "service-changed", reinterpret_cast<mlt_listener>(onChanged));
+    }
+    ~ChangeCounter()
+    {
+        if (owner)
+            mlt_events_disconnect(owner, this);
     }
 };
 

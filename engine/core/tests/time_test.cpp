@@ -341,6 +341,78 @@ TEST(TimeRangeTest, ClampToRange)
     EXPECT_EQ(mlt_time_compare(mlt_time_clamp_to_range(T(9, 1), range), T(2, 1)), 0);
 }
 
+// Union and intersection on ranges of different timescales; each expected range is written as
+// its exact start and end.
+TEST(TimeRangeTest, UnionAndIntersection)
+{
+    struct Case
+    {
+        const char *name;
+        mlt_timerange a, b;
+        mlt_time unionStart, unionEnd;
+        mlt_time sharedStart, sharedEnd;
+    };
+    const Case cases[] = {
+        // [1/2 s, 3/2 s) and [1 s, 2 s)
+        {"overlapping", R(T(1, 2), T(1, 1)), R(T(30000, 30000), T(25, 25)), T(1, 2), T(2, 1), T(1, 1), T(3, 2)},
+        // [0, 3 s) holds [1/3 s, 2/3 s)
+        {"nested", R(T(0, 1), T(3, 1)), R(T(1, 3), T(1, 3)), T(0, 1), T(3, 1), T(1, 3), T(2, 3)},
+        // [0, 1 s) and [1 s, 2 s) touch: nothing shared, an empty range at 1 s
+        {"touching", R(T(0, 1), T(1, 1)), R(T(1, 1), T(1, 1)), T(0, 1), T(2, 1), T(1, 1), T(1, 1)},
+        // [5 s, 6 s) and [0, 1/25 s): the union spans the gap, the intersection is empty at 5 s
+        {"apart", R(T(5, 1), T(1, 1)), R(T(0, 25), T(1, 25)), T(0, 25), T(6, 1), T(5, 1), T(5, 1)},
+        // [-1 s, 1 s) and [-1001/30000 s, 1001/30000 s)
+        {"negative starts", R(T(-1, 1), T(2, 1)), R(T(-1001, 30000), T(1001, 30000)), T(-1, 1), T(1, 1),
+         T(-1001, 30000), T(0, 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool swapped : {false, true}) {
+            const mlt_timerange a = swapped ? c.b : c.a;
+            const mlt_timerange b = swapped ? c.a : c.b;
+            const mlt_timerange all = mlt_timerange_get_union(a, b);
+            EXPECT_EQ(mlt_time_compare(all.start, c.unionStart), 0);
+            EXPECT_EQ(mlt_time_compare(mlt_timerange_get_end(all), c.unionEnd), 0);
+            const mlt_timerange shared = mlt_timerange_get_intersection(a, b);
+            EXPECT_EQ(mlt_time_compare(shared.start, c.sharedStart), 0);
+            EXPECT_EQ(mlt_time_compare(mlt_timerange_get_end(shared), c.sharedEnd), 0);
+            EXPECT_GE(mlt_time_compare(shared.duration, T(0, 1)), 0);
+        }
+    }
+}
+
+// Folding maps a time t into [start, start + d) as start + (t - start) - d * floor((t - start) / d).
+TEST(TimeRangeTest, FoldIntoRange)
+{
+    const mlt_timerange range = R(T(1, 1), T(3, 2)); // [1 s, 5/2 s)
+    struct Case
+    {
+        mlt_time time;
+        mlt_time folded;
+    };
+    const Case cases[] = {
+        {T(1, 1), T(1, 1)},                // the start stays
+        {T(2, 1), T(2, 1)},                // inside stays
+        {T(5, 2), T(1, 1)},                // the end folds to the start
+        {T(3, 1), T(3, 2)},                // 1 + (2 - 3/2)
+        {T(300000, 30000), T(1, 1)},       // 1 + (9 - 6 * 3/2)
+        {T(0, 1), T(3, 2)},                // 1 + (-1 + 3/2)
+        {T(-7, 4), T(5, 4)},               // 1 + (-11/4 + 2 * 3/2)
+        {T(1001, 30000), T(46001, 30000)}, // 1 + (1001/30000 - 1 + 3/2)
+    };
+    for (const Case &c : cases) {
+        const mlt_time folded = mlt_time_fold_into_range(c.time, range);
+        EXPECT_EQ(mlt_time_compare(folded, c.folded), 0)
+            << c.time.value << "/" << c.time.timescale << " gave " << folded.value << "/" << folded.timescale;
+    }
+    // Times at the ends of the 64-bit range still land inside.
+    for (int64_t value : {kMax, kMin, kMax - 1})
+        EXPECT_TRUE(mlt_timerange_contains_time(range, mlt_time_fold_into_range(T(value, 30000), range)));
+    // A range without a positive duration has only its start to give.
+    ExpectTime(mlt_time_fold_into_range(T(7, 1), R(T(2, 1), T(0, 1))), 2, 1);
+    ExpectTime(mlt_time_fold_into_range(T(7, 1), R(T(2, 1), T(-1, 1))), 2, 1);
+}
+
 TEST(TimeMappingTest, EqualDurationsShiftExactly)
 {
     const mlt_timerange source = R(T(1, 1), T(1, 1));

@@ -121,6 +121,16 @@ bool DNGPreviewReader::extractJpeg(std::vector<uint8_t>& stream)
         stream = tables->bytes();
     const bool tiled = TIFFIsTiled(tiff) != 0;
     const uint32_t chunks = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    // Strips or tiles never share bytes: together they cannot hold more than the file, however
+    // often a damaged directory points at the same bytes.
+    uint64_t total = 0;
+    for (uint32_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        const uint64_t size = TIFFGetStrileByteCount(tiff, chunk);
+        if (size > file_.fileSize() - total)
+            return false;
+        total += size;
+    }
     for (uint32_t chunk = 0; chunk < chunks; ++chunk)
     {
         if (!appendRawChunk(chunk, tiled, stream, chunk == 0 && tables))

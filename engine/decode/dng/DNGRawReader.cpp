@@ -33,6 +33,14 @@ RawLayout readLayout(TIFF* tiff)
     return layout;
 }
 
+// How many decoded bytes one stored byte may give.
+uint64_t expansionOf(TIFF* tiff)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    return compression == COMPRESSION_NONE ? 1 : DNGRawReader::kMaxExpansion;
+}
+
 uint32_t rowsInStrip(const RawLayout& layout, uint32_t strip)
 {
     const uint64_t first = uint64_t{layout.rows_per_strip} * strip;
@@ -104,6 +112,11 @@ std::vector<RawStripData> DNGRawReader::readStrips(int directory, std::optional<
             layout.bits_per_sample, layout.samples_per_pixel, static_cast<int>(layout.rows_per_strip),
             layout.photometric);
     mlt_log(nullptr, MLT_LOG_DEBUG, "[dng-debug] stripCount=%d", static_cast<int>(strip_count));
+    if (!imageAcceptable(layout.width, layout.length, strip_count, strip_size))
+    {
+        file_.selectDirectory(0);
+        return strips;
+    }
     for (uint32_t strip = 0; strip < strip_count; ++strip)
     {
         std::optional<RawStripData> data = readStrip(strip, strip_size, rowsInStrip(layout, strip));
@@ -120,20 +133,48 @@ std::vector<RawStripData> DNGRawReader::readStrips(int directory, std::optional<
     return strips;
 }
 
-// The decoded size comes from the directory's numbers alone, so it is held to what the file
-// can supply: uncompressed strips cannot be larger than the file.
-bool DNGRawReader::stripSizeAcceptable(uint64_t strip_size) const
+bool DNGRawReader::imageAcceptable(uint32_t width, uint32_t length, uint32_t strip_count,
+                                   uint64_t strip_size) const
 {
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(file_.handle(), TIFFTAG_COMPRESSION, &compression);
-    if (strip_size == 0 || strip_size > kMaxStripBytes)
+    const bool geometry = width > 0 && width <= kMaxImageSide && length > 0 && length <= kMaxImageSide &&
+                          strip_count > 0 && strip_size > 0 && strip_size <= kMaxImageBytes / strip_count;
+    // Every strip needs at least one byte of its own, so a file cannot hold more strips than
+    // bytes, nor strips whose stored bytes add up to more than the file, nor a strip that
+    // decodes to more than the whole file could.
+    uint64_t stored = 0;
+    bool fits = geometry && strip_count <= file_.fileSize() &&
+                strip_size / expansionOf(file_.handle()) <= file_.fileSize();
+    for (uint32_t strip = 0; fits && strip < strip_count; ++strip)
+    {
+        const uint64_t bytes = TIFFGetStrileByteCount(file_.handle(), strip);
+        fits = bytes <= file_.fileSize() - stored;
+        stored += fits ? bytes : 0;
+    }
+    if (!geometry)
+        mlt_log(nullptr, MLT_LOG_ERROR,
+                "[dng-error] Image of %u x %u in %u strips of %llu bytes is beyond the limits", width, length,
+                strip_count, static_cast<unsigned long long>(strip_size));
+    else if (!fits)
+        mlt_log(nullptr, MLT_LOG_ERROR, "[dng-error] %u strips of %llu bytes do not fit a file of %llu bytes",
+                strip_count, static_cast<unsigned long long>(strip_size),
+                static_cast<unsigned long long>(file_.fileSize()));
+    return fits;
+}
+
+bool DNGRawReader::stripAcceptable(uint32_t strip, uint32_t rows) const
+{
+    TIFF* tiff = file_.handle();
+    const uint64_t offset = TIFFGetStrileOffset(tiff, strip);
+    const uint64_t stored = TIFFGetStrileByteCount(tiff, strip);
+    if (stored == 0 || !file_.holds(offset, stored))
         return false;
-    return compression != COMPRESSION_NONE || strip_size <= file_.fileSize();
+    const uint64_t decoded = rows > 0 ? TIFFVStripSize64(tiff, rows) : TIFFStripSize64(tiff);
+    return decoded > 0 && decoded / expansionOf(tiff) <= stored;
 }
 
 std::optional<RawStripData> DNGRawReader::readStrip(uint32_t strip, uint64_t strip_size, uint32_t rows) const
 {
-    if (!stripSizeAcceptable(strip_size))
+    if (!stripAcceptable(strip, rows))
         return std::nullopt;
     RawStripData data;
     data.bytes.reset(new (std::nothrow) uint8_t[strip_size]());

@@ -16,9 +16,14 @@ namespace dng {
 class DNGRawReader
 {
 public:
-    // A decoded strip larger than this is refused whatever the file claims; full camera
-    // frames stay well below it.
-    static constexpr uint64_t kMaxStripBytes = uint64_t{1} << 30;
+    // The numbers of a directory are the file's word, so the decoded image is held to limits
+    // before anything is allocated: no side longer than a TIFF short can count, no image
+    // larger than this many bytes (full camera frames stay well below it) ...
+    static constexpr uint32_t kMaxImageSide = 65535;
+    static constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
+    // ... and no strip decoding to more than this many bytes per stored byte: no codec libtiff
+    // reads expands further (LZW comes closest), and uncompressed strips do not expand at all.
+    static constexpr uint64_t kMaxExpansion = 4096;
 
     explicit DNGRawReader(TiffFile& file);
 
@@ -28,7 +33,10 @@ public:
 
 private:
     bool select(int directory, std::optional<int> index);
-    bool stripSizeAcceptable(uint64_t strip_size) const;
+    // Whether the image fits the limits and its strips, which never share bytes, fit the file.
+    bool imageAcceptable(uint32_t width, uint32_t length, uint32_t strip_count, uint64_t strip_size) const;
+    // Whether one strip lies in the file and its stored bytes can decode to rows rows.
+    bool stripAcceptable(uint32_t strip, uint32_t rows) const;
     std::optional<RawStripData> readStrip(uint32_t strip, uint64_t strip_size, uint32_t rows) const;
 
     TiffFile& file_;

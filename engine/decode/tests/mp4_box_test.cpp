@@ -373,6 +373,35 @@ TEST(MP4BoxSphericalTest, Sv3dLayoutFollowsTheProjection)
     }
 }
 
+// A 32-bit size of 0 is legal: the box runs to the end of the file, or of the box around it. It
+// is written back with its real size.
+TEST(MP4BoxLayoutTest, ASizeOfZeroRunsToTheEndOfItsParent)
+{
+    const Bytes media = Pattern(40, 1);
+    const Bytes udta = RawBox(0, "udta", Pattern(12, 2));
+    const Bytes file = Cat({Ftyp(), Box("moov", Cat({Box("mvhd", Pattern(20, 3)), udta})), RawBox(0, "mdat", media)});
+    Parsed parsed(file);
+    ASSERT_EQ(parsed.result, 0);
+    const auto& top = parsed.root.GetSubBoxes();
+    ASSERT_EQ(TypesOf(top), (std::vector<std::string>{"ftyp", "moov", "mdat"}));
+    EXPECT_TRUE(top[2]->RunsToEnd());
+    EXPECT_EQ(top[2]->GetBoxSize(), static_cast<int64_t>(8 + media.size()));
+    const auto& inMoov = top[1]->GetSubBoxes();
+    ASSERT_EQ(TypesOf(inMoov), (std::vector<std::string>{"mvhd", "udta"}));
+    EXPECT_TRUE(inMoov[1]->RunsToEnd());
+    EXPECT_FALSE(inMoov[0]->RunsToEnd());
+    EXPECT_EQ(inMoov[1]->GetPayload(), Pattern(12, 2));
+
+    const Bytes expected = Cat({Ftyp(), Box("moov", Cat({Box("mvhd", Pattern(20, 3)), Box("udta", Pattern(12, 2))})),
+                                Box("mdat", media)});
+    EXPECT_EQ(Written(parsed.root), expected);
+
+    // A size of 0 in the 64-bit field is no such box: it is smaller than its own header.
+    Bytes zero64 = RawBox(1, "mdat");
+    Append64(zero64, 0);
+    EXPECT_EQ(Parsed(Cat({Ftyp(), zero64, media})).result, -1);
+}
+
 // Damaged input: parsing stops at the bad box, keeps what came before, reports the cut and
 // never reads outside the stream or allocates what the file does not hold.
 TEST(MP4BoxMalformedTest, BadSizesStopParsingCleanly)
@@ -396,7 +425,6 @@ TEST(MP4BoxMalformedTest, BadSizesStopParsingCleanly)
         std::vector<std::string> top;
     } cases[] = {
         {"size smaller than header", Cat({ftyp, RawBox(4, "free", Bytes(8)), Mdat(8)}), {"ftyp"}},
-        {"size 0 last box", Cat({ftyp, RawBox(0, "mdat", Pattern(40, 1))}), {"ftyp"}},
         {"size past the end", Cat({ftyp, RawBox(0xfffffff0, "mdat", Pattern(40, 1))}), {"ftyp"}},
         {"raw payload past the end", Cat({ftyp, RawBox(200, "udta", Pattern(40, 1))}), {"ftyp"}},
         {"64-bit size wraps negative", Cat({ftyp, huge64}), {"ftyp"}},

@@ -91,6 +91,33 @@ TEST(MP4MetadataAppender, AppendsTrackAndTagsBehindAMoovThatIsNotLast)
     EXPECT_EQ(samples, expected);
 }
 
+// A last box of size 0 runs to the end of the file: what is appended must not become part of it.
+TEST(MP4MetadataAppender, ABoxRunningToTheEndGetsItsSizeBeforeAnythingIsAppended)
+{
+    const std::string path = TestClips::scratch("appender-size-zero.mp4");
+    std::filesystem::copy_file(TestClips::path("va.mp4"), path, std::filesystem::copy_options::overwrite_existing);
+    {
+        std::ofstream tail(path, std::ios::binary | std::ios::app);
+        tail.write("\0\0\0\0skip0123456789", 18);
+    }
+    MP4MetadataAppender appender(path);
+    ASSERT_EQ(appender.Open(), 0);
+    appender.AddTag("com.qelt.camera.model", "Q1");
+    ASSERT_EQ(appender.Finish(), 0);
+
+    int parsed = -1;
+    std::unique_ptr<MP4BoxFile> root = parse(path, &parsed);
+    EXPECT_EQ(parsed, 0);
+    const std::vector<std::string> types = topLevelTypes(*root);
+    ASSERT_GE(types.size(), 2u);
+    EXPECT_EQ(types[types.size() - 2], "skip");
+    EXPECT_EQ(types.back(), "moov");
+    EXPECT_EQ(root->GetSubBoxes()[types.size() - 2]->GetBoxSize(), 18);
+    FFmpegDemuxer result;
+    ASSERT_EQ(result.open(path), 0);
+    EXPECT_EQ(result.getMetadata("com.qelt.camera.model"), "Q1");
+}
+
 TEST(MP4MetadataAppender, LeavesAFileAloneWithNothingToAdd)
 {
     const std::string path = TestClips::scratch("appender-untouched.mp4");

@@ -179,6 +179,30 @@ TEST_F(MP4UtilTest, NewMoovGoesInPlaceOnlyWhenItEndsTheFile)
     }
 }
 
+// Media data that runs to the end of the file would swallow a moov written after it: it gets
+// its real size first.
+TEST_F(MP4UtilTest, MediaDataRunningToTheEndGetsItsSizeBeforeTheNewMoov)
+{
+    const Bytes moov = Moov();
+    const Bytes media = Pattern(300, 4);
+    const Bytes file = Cat({Ftyp(), moov, RawBox(0, "mdat", media)});
+    WriteFile(path_, file);
+    ASSERT_EQ(Mark(), 0);
+
+    const Bytes after = ReadFile(path_);
+    Bytes expected = file;
+    std::memcpy(expected.data() + Ftyp().size() + 4, "free", 4);
+    const size_t mdatStart = Ftyp().size() + moov.size();
+    expected[mdatStart + 2] = 0x01;
+    expected[mdatStart + 3] = 0x34; // 8 + 300
+    ASSERT_GT(after.size(), file.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), after.begin()));
+    Reread reread(path_);
+    ASSERT_EQ(reread.result, 0);
+    EXPECT_EQ(TypesOf(reread.root.GetSubBoxes()), "ftyp,free,mdat,moov");
+    ExpectSphericalBoxes(*reread.root.GetSubBoxes().back(), 1, 1);
+}
+
 TEST_F(MP4UtilTest, EachCallAddsAnotherSet)
 {
     WriteFile(path_, Cat({Ftyp(), Mdat(), Moov()}));
@@ -208,7 +232,6 @@ TEST_F(MP4UtilTest, LeavesUnreadableFilesAlone)
     } cases[] = {
         {"no moov", Cat({Ftyp(), Mdat()})},
         {"empty", Bytes{}},
-        {"box running to the end after the moov", Cat({Ftyp(), Moov(), RawBox(0, "mdat", Pattern(100, 1))})},
         {"track past the end of its moov", Cat({Ftyp(), Mdat(), Box("moov", RawBox(5000, "trak", Bytes(8)))})},
         {"trailing bytes", Cat({Ftyp(), Mdat(), Moov(), Bytes{0, 0, 1}})},
         {"sample entry too small", Cat({Ftyp(), Mdat(), Moov(Box("hvc1", Pattern(40, 1)))})},

@@ -279,7 +279,8 @@ void PreviewVideoPlayer::drawToOpenGLDisplayView()
     const bool play = state == ST_PLAY && !pausedSeek;
     const bool seek = state == ST_PAUSE && pausedSeek;
     const int strategy = previewProperty(preview_, "fps_strategy");
-    const bool immediately = realtime_ == 2 || (realtime_ == 1 && before >= kBackingUpCount) ||
+    const int64_t realtime = realtime_.load();
+    const bool immediately = realtime == 2 || (realtime == 1 && before >= kBackingUpCount) ||
                              (!previewProperty(preview_, "mute") && soundIsAhead()) || strategy == 2 ||
                              strategy == 3 || seek;
     if (play || seek) {

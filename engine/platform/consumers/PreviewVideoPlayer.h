@@ -71,7 +71,8 @@ private:
     DisplayRenderInterface *display_;
     int64_t prefillCapacity_ = 2;
     double frameRate_ = 0;
-    int64_t realtime_ = 0;
+    // Set by the render thread while the display link reads it.
+    std::atomic<int64_t> realtime_{0};
     std::mutex frameQueueLock_;
     std::mutex renderLock_;
     FrameSkipper frameSkipper_;

@@ -37,9 +37,24 @@ void threadStartedWithGlsl(mlt_properties properties, mlt_consumer consumer)
     consumer_gl_thread_init_glsl(profileOf(consumer));
 }
 
-void threadStopped(mlt_properties, mlt_consumer consumer)
+// Whether the consumer's context is the one current on this thread, made at its start.
+bool holdsThreadContext(mlt_properties properties)
 {
+    auto *held = static_cast<std::shared_ptr<MltContext> *>(mlt_properties_get_data(properties, "_context", nullptr));
+    return held && *held && (*held)->isCurrentContext();
+}
+
+// The context a thread made goes when that thread stops, before the consumer reports that it
+// stopped: the consumer's last reference may be dropped later on a thread of its own, after the
+// host saw it stop and the process began to exit, when the GL library is no longer there.
+void threadStopped(mlt_properties properties, mlt_consumer consumer)
+{
+    const bool own = holdsThreadContext(properties);
     consumer_gl_thread_detach(profileOf(consumer));
+    if (own) {
+        mlt_properties_set_data(properties, "_weakContextWrapper", nullptr, 0, nullptr, nullptr);
+        mlt_properties_set_data(properties, "_context", nullptr, 0, nullptr, nullptr);
+    }
 }
 
 } // namespace

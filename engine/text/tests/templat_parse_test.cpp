@@ -285,6 +285,44 @@ TEST_F(TemplatParseTest, WhatIsNoReadableTemplateGivesNothing)
     EXPECT_EQ(templat_parse(nullptr), nullptr);
 }
 
+// Damaged and hostile files: each is refused with nothing returned, quickly and without reading
+// more than a template can hold.
+TEST_F(TemplatParseTest, DamagedFilesAreRefused)
+{
+    const std::string plain = kTemplate;
+    for (size_t length = 0; length < plain.size(); ++length)
+        ASSERT_EQ(ParseText(plain.substr(0, length)), nullptr) << "cut after " << length << " bytes";
+
+    std::string cipher;
+    ASSERT_EQ(encrypt_data(kTemplate, cipher), MLT_CRYPT_SUCCESS);
+    for (size_t length = 0; length < cipher.size(); length += 7)
+        ASSERT_EQ(ParseText(cipher.substr(0, length)), nullptr) << "cipher cut after " << length << " bytes";
+
+    const RefusedCase cases[] = {
+        {"arrays nested a hundred thousand deep", std::string(100000, '[') + std::string(100000, ']')},
+        {"objects nested beyond the JSON limit",
+         [] {
+             std::string text;
+             for (int i = 0; i < 5000; ++i)
+                 text += "{\"templat\":";
+             return text + "1" + std::string(5000, '}');
+         }()},
+    };
+    for (const RefusedCase &c : cases)
+        EXPECT_EQ(ParseText(c.text), nullptr) << c.name;
+
+    // Only the size is looked at: the file is sparse and is never read.
+    const fs::path large = folder_ / "large.json";
+    std::ofstream(large) << kTemplate;
+    fs::resize_file(large, (std::uintmax_t{16} << 20) + 1);
+    EXPECT_EQ(Parse(large.string()), nullptr);
+    fs::resize_file(large, std::uintmax_t{64} << 30);
+    EXPECT_EQ(Parse(large.string()), nullptr);
+
+    EXPECT_EQ(Parse(folder_.string()), nullptr) << "a folder";
+    EXPECT_EQ(Parse("/dev/zero"), nullptr) << "a device without end";
+}
+
 TEST_F(TemplatParseTest, TemplatesAndTheirMediaAreFoundThroughTheSearchFolders)
 {
     // A bare name is looked up under the global folders when it is not in the working folder.

@@ -95,13 +95,12 @@ void onThreadStopped(mlt_properties owner, ExportRun *run)
     run->errorAtThreadStop = error ? error : "";
 }
 
+// Notified under the lock: the waiter may destroy the run as soon as it sees "stopped".
 void onStopped(mlt_properties, ExportRun *run)
 {
-    {
-        std::lock_guard<std::mutex> lock(run->mutex);
-        run->note("stopped");
-        run->stopped = true;
-    }
+    std::lock_guard<std::mutex> lock(run->mutex);
+    run->note("stopped");
+    run->stopped = true;
     run->changed.notify_all();
 }
 
