@@ -10,6 +10,7 @@
 #include "base/tarvo_log.h"
 #include "color/ColorSpaceSetting.h"
 #include "decoders/TarvoGlslFrame.h"
+#include "demux/ITarvoDemuxer.h"
 #include "demux/TarvoMediaInfoCache.h"
 #include "effects/lumo_frame_texture.h"
 #include "gl/lumo_gl.h"
@@ -206,6 +207,7 @@ int32_t XplatVideoAdaptor::startTask(int64_t position)
     format_ = format;
     if (const int32_t configured = configureReader(format); configured < 0)
         return fail(configured);
+    applyRecomposition();
 
     auto source = std::make_shared<ReaderFilterVideoSource>(&config_, reader_, defaultFrameUtil_);
     filter_ = std::make_shared<ReaderFilterVideoTimeRemapping>(&config_, source, defaultFrameUtil_, format, producer_);
@@ -287,6 +289,36 @@ void XplatVideoAdaptor::stopTask()
     }
     errorCode_ = 0;
     state_.commitTransition(VideoAdaptorState::STOPPED);
+}
+
+void XplatVideoAdaptor::recomposite(const std::vector<tarvo::TarvoTimeMapping>& mappings,
+                                    TarvoRational frameDuration, bool dropDisposable)
+{
+    {
+        std::lock_guard<std::mutex> lock(recompositionLock_);
+        recomposition_ = std::make_shared<const Recomposition>(Recomposition{mappings, frameDuration, dropDisposable});
+    }
+    // A stopped adaptor takes it at its next start.
+    if (queue_)
+        queue_->RunAsyncTask(
+            [this] {
+                applyRecomposition();
+                return 0;
+            },
+            1);
+}
+
+void XplatVideoAdaptor::applyRecomposition()
+{
+    std::shared_ptr<const Recomposition> recomposition;
+    {
+        std::lock_guard<std::mutex> lock(recompositionLock_);
+        recomposition = recomposition_;
+    }
+    if (!recomposition || !reader_ || !reader_->isDemuxerOpened() || reader_->getSelectedTrack() < 0)
+        return;
+    if (std::shared_ptr<ITarvoDemuxer> demuxer = reader_->getDemuxer())
+        demuxer->recomposite(recomposition->mappings, recomposition->frameDuration, recomposition->dropDisposable);
 }
 
 void XplatVideoAdaptor::invalidateFrameCache(bool wait)

@@ -18,6 +18,7 @@
 #include "XplatAdaptorBase.h"
 
 #include "base/TaskQueue.h"
+#include "demux/VideoSampleIndex.h"
 #include "mlt_types.h"
 
 #include <cstdint>
@@ -58,6 +59,11 @@ public:
     int32_t start(int64_t position);
     void stop();
     void invalidateFrameCache(bool wait);
+    // Hands the clip's time mapping to the demuxer that feeds this adaptor's decoder, so that
+    // with dropDisposable the samples no output frame needs never reach the decoder. Kept and
+    // handed again after every later start: a start selects the stream anew, which forgets it.
+    void recomposite(const std::vector<tarvo::TarvoTimeMapping>& mappings, TarvoRational frameDuration,
+                     bool dropDisposable);
 
     // 0, or -2 (or the stored failure) when the adaptor cannot decode.
     int32_t triggerGetVideo(int64_t position, int32_t fromSeek, int64_t seekFlag, int32_t prefetch);
@@ -76,6 +82,8 @@ private:
     int32_t startTask(int64_t position);
     int32_t configureReader(const std::shared_ptr<MltVideoStreamFormat>& format);
     void stopTask();
+    // On the worker: the kept time mapping to the reader's demuxer.
+    void applyRecomposition();
     int32_t fail(int32_t code);
     int32_t notReady(const char* call, VideoAdaptorState state, int64_t position);
     bool readerReady() const;
@@ -106,6 +114,15 @@ private:
     std::shared_ptr<TarvoGlslFrame> hitFrame_;
     std::vector<int64_t> wantedPositions_;
     VideoAdaptorStateMachine state_{VideoAdaptorState::STOPPED};
+    struct Recomposition
+    {
+        std::vector<tarvo::TarvoTimeMapping> mappings;
+        TarvoRational frameDuration{0, 1};
+        bool dropDisposable = false;
+    };
+    // Written by the producer's thread, read by the worker.
+    std::mutex recompositionLock_;
+    std::shared_ptr<const Recomposition> recomposition_;
     void* glContext_ = nullptr;
 };
 

@@ -33,9 +33,15 @@ IGLContextProvider* provider()
 
 const texture_option_s kPlane8 = {GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
                                   GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+// Chroma is read from its nearest sample, as from the 16-bit planes, which cannot be filtered:
+// every pixel of a chroma sample's block gets that sample. An export subsamples the rendered
+// picture again by averaging the same blocks, so an unchanged picture keeps its chroma exactly;
+// interpolated chroma would come back blurred.
+const texture_option_s kChroma8 = {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+                                   GL_R8, GL_RED, GL_UNSIGNED_BYTE};
 const texture_option_s kPlane16 = {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
                                    GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT};
-const texture_option_s kPairs8 = {GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+const texture_option_s kPairs8 = {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
                                   GL_RG8, GL_RG, GL_UNSIGNED_BYTE};
 const texture_option_s kPairs16 = {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
                                    GL_RG16UI, GL_RG_INTEGER, GL_UNSIGNED_SHORT};
@@ -387,7 +393,7 @@ std::vector<glsl_texture_s*> ColorSpaceRenderer::allocTexForYuvFrame(const AVFra
     switch (AVPixelFormat(frame->format)) {
     case AV_PIX_FMT_YUV420P:
     case AV_PIX_FMT_YUVJ420P:
-        return takeTextures({full, half, half}, {&kPlane8, &kPlane8, &kPlane8});
+        return takeTextures({full, half, half}, {&kPlane8, &kChroma8, &kChroma8});
     case AV_PIX_FMT_YUV420P10LE:
         return takeTextures({full, half, half}, {&kPlane16, &kPlane16, &kPlane16});
     case AV_PIX_FMT_NV12:

@@ -22,9 +22,11 @@ namespace {
 
 // Long enough for any picture; a GPU that takes longer has failed and the picture goes as it is.
 constexpr GLuint64 kDrawTimeoutNs = 2000000000;
-// Bicubic as FFmpeg's default, with chroma upsampled to every pixel and exact rounding: the
-// picture loses nothing on its way to RGB beyond the rounding of the RGB samples.
-constexpr int kScalerFlags = SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND;
+// The picture keeps its size, so the filter only places chroma on every pixel: each pixel takes
+// its nearest chroma sample, as on the plane path, which an export's averaging of the same blocks
+// undoes exactly. Exact rounding: nothing is lost on the way to RGB beyond the rounding of the
+// RGB samples.
+constexpr int kScalerFlags = SWS_POINT | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND;
 
 bool isDeep(int pixelFormat)
 {

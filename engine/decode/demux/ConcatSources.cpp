@@ -4,6 +4,8 @@
 
 #include "input/FFConcatList.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -69,8 +71,10 @@ std::shared_ptr<ConcatSources> ConcatSources::open(const std::string& listText)
         file.startUs = start;
         for (unsigned i = 0; i < context->nb_streams; ++i) {
             const AVStream* stream = context->streams[i];
+            const uint8_t* extra = stream->codecpar->extradata;
             file.streams.push_back(StreamInfo{stream->id, orZero(stream->duration), stream->time_base.num,
-                                              stream->time_base.den, stream->nb_frames});
+                                              stream->time_base.den, stream->nb_frames,
+                                              std::vector<uint8_t>(extra, extra + stream->codecpar->extradata_size)});
         }
         if (sources->files_.empty())
             av_dict_copy(&sources->firstMetadata_, context->metadata, 0);
@@ -112,6 +116,15 @@ int64_t ConcatSources::streamFrameCount(int index) const
         if (index >= 0 && size_t(index) < file.streams.size())
             total += file.streams[size_t(index)].frameCount;
     return total;
+}
+
+bool ConcatSources::configurationsDiffer(int index) const
+{
+    if (files_.empty() || index < 0 || size_t(index) >= files_.front().streams.size())
+        return false;
+    const std::vector<uint8_t>& first = files_.front().streams[size_t(index)].configuration;
+    return std::any_of(files_.begin(), files_.end(),
+                       [&](const File& file) { return file.streams[size_t(index)].configuration != first; });
 }
 
 int ConcatSources::buildEntryContext(int index, tarvo::MOVEntryContext& out) const

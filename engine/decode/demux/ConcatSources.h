@@ -24,6 +24,7 @@ public:
         int timeBaseNum = 0;
         int timeBaseDen = 1;
         int64_t frameCount = 0;
+        std::vector<uint8_t> configuration; // the codec's extra data (avcC, hvcC, ...)
     };
     struct File
     {
@@ -47,6 +48,8 @@ public:
     // Sum of the files' durations of stream index, in the first file's time base.
     int64_t streamDuration(int index) const;
     int64_t streamFrameCount(int index) const;
+    // Whether the files' codec configurations of stream index differ.
+    bool configurationsDiffer(int index) const;
     // The combined index of stream index; 0 or -1 (out is then cleared of records).
     int buildEntryContext(int index, tarvo::MOVEntryContext& out) const;
 

@@ -1,5 +1,6 @@
 #include "TarvoFFDemuxer.h"
 
+#include "ConcatPacketReader.h"
 #include "ConcatSources.h"
 #include "MOVSampleIndexReader.h"
 #include "MediaFileInfoBuilder.h"
@@ -124,6 +125,10 @@ int TarvoFFDemuxer::openFormatContext()
         lastError_ = AVERROR_INVALIDDATA;
         return -1;
     }
+    // The streams describe the packets as the files store them, which is how ConcatPacketReader
+    // hands them out.
+    if (!list.empty())
+        av_dict_set(&options, "auto_convert", "0", 0);
     int result = tarvo_avformat_open_input(&formatContext_, nullptr, nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
@@ -142,6 +147,7 @@ int TarvoFFDemuxer::openFormatContext()
             return -1;
         }
         formatContext_->duration = concat_->totalDurationUs();
+        concatReader_ = std::make_unique<ConcatPacketReader>(concat_);
     }
     return 0;
 }
@@ -154,6 +160,7 @@ void TarvoFFDemuxer::discardAllStreams()
 
 void TarvoFFDemuxer::close()
 {
+    concatReader_.reset();
     tarvo_avformat_close_input(&formatContext_);
     if (ioContextAV_ != nullptr) {
         av_freep(&ioContextAV_->buffer);
@@ -293,7 +300,9 @@ int TarvoFFDemuxer::seek(TarvoRational time, int flags)
     const int64_t timestamp = av_rescale_q_rnd(time.num, AVRational{1, time.den}, stream->time_base, AV_ROUND_DOWN);
     if (streamFilter_)
         streamFilter_->flush();
-    const int result = av_seek_frame(formatContext_, selectedIndex_, timestamp, flags | AVSEEK_FLAG_BACKWARD);
+    const int result =
+        concatReader_ ? concatReader_->seek(formatContext_, selectedIndex_, timestamp, flags | AVSEEK_FLAG_BACKWARD)
+                      : av_seek_frame(formatContext_, selectedIndex_, timestamp, flags | AVSEEK_FLAG_BACKWARD);
     if (result < 0) {
         lastError_ = tarvo_error_from_av(result);
         return -1;
@@ -308,7 +317,8 @@ int TarvoFFDemuxer::getNextPacketRaw(AVPacket* packet)
         return -1;
     for (;;) {
         av_packet_unref(packet);
-        const int result = av_read_frame(formatContext_, packet);
+        const int result =
+            concatReader_ ? concatReader_->read(formatContext_, packet) : av_read_frame(formatContext_, packet);
         if (result < 0) {
             lastError_ = tarvo_error_from_av(result);
             endOfFile_ = result == AVERROR_EOF;
@@ -328,6 +338,11 @@ int TarvoFFDemuxer::getNextPacketRaw(AVPacket* packet)
             packet->time_base = AVRational{int(selectedFormat_->timeBase.num), selectedFormat_->timeBase.den};
         return 0;
     }
+}
+
+const AVFormatContext* TarvoFFDemuxer::concatFileBeingRead() const
+{
+    return concatReader_ ? concatReader_->currentFile() : nullptr;
 }
 
 int TarvoFFDemuxer::getNextPacket(AVPacket* packet)

@@ -19,6 +19,7 @@
 struct AVIOContext;
 struct AVStream;
 
+class ConcatPacketReader;
 class ConcatSources;
 class MovContainerAtoms;
 namespace tarvo {
@@ -71,6 +72,8 @@ public:
     bool endOfFile() const { return endOfFile_; }
     int selectedStreamIndex() const { return selectedIndex_; }
     const tarvo::VideoSampleIndex& sampleIndex() const { return sampleIndex_; }
+    // The listed file a concatenation is reading; null otherwise.
+    const AVFormatContext* concatFileBeingRead() const;
 
 private:
     int openFormatContext();
@@ -108,6 +111,8 @@ private:
     // The MP4 sample tables, read on first use; the listed files of a concatenation.
     std::shared_ptr<tarvo::MOVSampleIndexReader> movIndex_;
     std::shared_ptr<ConcatSources> concat_;
+    // Reads the packets of a concatenation in place of FFmpeg's reader.
+    std::unique_ptr<ConcatPacketReader> concatReader_;
 };
 
 #endif

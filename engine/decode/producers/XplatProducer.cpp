@@ -1021,6 +1021,12 @@ void XplatProducer::demuxerRecomposite()
     invalidateFrameCache(true);
     const bool dropDisposable = profile->is_preview != 0 && !sdtpBlackList();
     const TarvoRational frameDuration = tarvo_rational_make(profile->frame_rate_den, profile->frame_rate_num);
+    // The demuxers that feed the decoders: their drop marks are what spares decoding. An adaptor
+    // that is not running yet takes the mapping when it starts.
+    for (const VideoAdaptorPtr& adaptor : {originAdaptor, secondAdaptor, proxyAdaptor})
+        if (adaptor)
+            adaptor->recomposite(mappings, frameDuration, dropDisposable);
+    // The producer's own sample tables answer the position questions with the same marks.
     if (started(originAdaptor) || started(secondAdaptor))
         if (XplatSampleIndexer* indexer = originIndexer())
             indexer->recomposite(mappings, frameDuration, dropDisposable);

@@ -1,7 +1,8 @@
 // The sample index of one video stream of one source, for the producer's position questions
-// (sample index and presentation time of a position). The adaptors keep their readers to
-// themselves, so the producer keeps a demuxer of its own on a fork of the source's input
-// context; it reads only the container's sample tables, never a packet.
+// (sample index and presentation time of a position). The adaptors' readers are used only on
+// their workers, so the producer keeps a demuxer of its own on a fork of the source's input
+// context; it reads only the container's sample tables, never a packet, and is recomposed with
+// the same time mapping as the adaptors' demuxers so that its searches skip the same samples.
 #ifndef ENGINE_DECODE_PRODUCERS_XPLAT_SAMPLE_INDEXER_H
 #define ENGINE_DECODE_PRODUCERS_XPLAT_SAMPLE_INDEXER_H
 

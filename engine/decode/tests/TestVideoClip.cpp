@@ -108,9 +108,13 @@ std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
     encoder->colorspace = AVColorSpace(spec.matrix);
     encoder->color_range = AVColorRange(spec.range);
     av_opt_set(encoder->priv_data, "preset", "ultrafast", 0);
-    if (spec.encoder == "libx264" && spec.bFrames > 0) {
+    if (spec.encoder == "libx264") {
         // ultrafast turns B-frames off; keep them so that decode and presentation order differ.
-        av_opt_set(encoder->priv_data, "x264-params", "bframes=2:b-adapt=0:b-pyramid=0", 0);
+        std::string params = spec.bFrames > 0 ? "bframes=2:b-adapt=0:b-pyramid=0" : "";
+        if (!spec.x264Params.empty())
+            params += (params.empty() ? "" : ":") + spec.x264Params;
+        if (!params.empty())
+            av_opt_set(encoder->priv_data, "x264-params", params.c_str(), 0);
     }
     if (spec.encoder == "libx265") {
         av_opt_set(encoder->priv_data, "x265-params",

@@ -29,6 +29,8 @@ struct VideoClipSpec
     // true: smooth luma and chroma gradients across the whole range, moving a little per picture,
     // for comparisons that must not depend on how chroma is upsampled.
     bool smooth = false;
+    // More libx264 options ("key=value:..."), applied after the clip's own.
+    std::string x264Params;
 };
 
 // Empty on success, else what went wrong.

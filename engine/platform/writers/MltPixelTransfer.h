@@ -10,7 +10,9 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct SwsContext;
 
@@ -30,11 +32,19 @@ struct MltImageView
     AVPixelFormat format = AV_PIX_FMT_NONE;
     int width = 0;
     int height = 0;
+    // RGBA of four half floats (the rendered pictures of deep projects), which FFmpeg has no
+    // format for; format is then AV_PIX_FMT_NONE.
+    bool halfFloatRgba = false;
 };
 
 class MltPixelTransfer
 {
 public:
+    // A view of a rendered picture read back from its GL texture into a pixel buffer of that
+    // format (kMltPixelFormat_*); its format stays AV_PIX_FMT_NONE for a format it cannot take.
+    static MltImageView viewOfPixelBuffer(const uint8_t *data, size_t bytesPerRow, uint32_t pixelFormat, int width,
+                                          int height);
+
     explicit MltPixelTransfer(MltEncoderColorSpace colorspace);
     ~MltPixelTransfer();
     MltPixelTransfer(const MltPixelTransfer &) = delete;
@@ -49,8 +59,12 @@ public:
     void tag(AVFrame *destination) const;
 
 private:
+    // The half floats widened to 16-bit RGBA in widened_; the view of that.
+    MltImageView widenHalfFloats(const MltImageView &source);
+
     MltEncoderColorSpace colorspace_;
     SwsContext *scaler_ = nullptr;
+    std::vector<uint16_t> widened_;
 };
 
 #endif

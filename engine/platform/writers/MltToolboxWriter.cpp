@@ -100,18 +100,6 @@ std::string xmlEscaped(const std::string &text)
     return escaped;
 }
 
-AVPixelFormat avFormatOfPixelBuffer(uint32_t format)
-{
-    switch (format) {
-    case kMltPixelFormat_32BGRA:
-        return AV_PIX_FMT_BGRA;
-    case kMltPixelFormat_64RGBALE:
-        return AV_PIX_FMT_RGBA64LE;
-    default:
-        return AV_PIX_FMT_NONE;
-    }
-}
-
 AVPixelFormat avFormatOfImage(mlt_image_format format)
 {
     switch (format) {
@@ -388,12 +376,9 @@ int MltToolboxWriter::processVideoBufferWithFrame(mlt_frame frame, TarvoRational
         if (copyRenderedPicture(record)) {
             pixels = static_cast<MltFramebuffer *>(record->typeRef)->pixelBuffer();
             pixels->lockBaseAddress(kMltPixelBufferLock_ReadOnly);
-            view.planes[0] = pixels->baseAddress();
-            view.strides[0] = int(pixels->bytesPerRow());
-            view.format = avFormatOfPixelBuffer(pixels->pixelFormat());
-            view.width = pixels->width();
-            view.height = pixels->height();
-            hasPicture = view.format != AV_PIX_FMT_NONE && view.planes[0];
+            view = MltPixelTransfer::viewOfPixelBuffer(pixels->baseAddress(), pixels->bytesPerRow(),
+                                                       pixels->pixelFormat(), pixels->width(), pixels->height());
+            hasPicture = (view.format != AV_PIX_FMT_NONE || view.halfFloatRgba) && view.planes[0];
         }
     } else if (status == 0 && image) {
         view.format = avFormatOfImage(format);

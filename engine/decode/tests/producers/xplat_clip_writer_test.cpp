@@ -80,6 +80,8 @@ std::string openVideo(AVFormatContext* output, const XplatClipSpec& spec, Track&
     enc->gop_size = 15;
     enc->max_b_frames = 2;
     av_opt_set(enc->priv_data, "preset", "ultrafast", 0);
+    if (spec.disposableBFrames)
+        av_opt_set(enc->priv_data, "x264-params", "b-pyramid=none", 0);
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (int ret = avcodec_open2(enc, codec, nullptr); ret < 0)

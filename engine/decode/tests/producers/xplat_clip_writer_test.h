@@ -15,6 +15,8 @@ struct XplatClipSpec
     bool video = true;
     bool audio = true;
     int sampleRate = 48000;
+    // B-frames that no other frame refers to, which a player may skip.
+    bool disposableBFrames = false;
 };
 
 // The luma level of a source frame.

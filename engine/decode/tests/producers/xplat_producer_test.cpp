@@ -5,9 +5,13 @@
 #include "ProducerTestEnvironment.h"
 #include "TestColourReference.h"
 #include "TestFolder.h"
+#include "TestMp4Edit.h"
 #include "TestVideoClip.h"
 #include "xplat_clip_writer_test.h"
 
+#include "decoders/ITarvoDecoder.h"
+#include "decoders/TarvoDecoderFactory.h"
+#include "decoders/TarvoFFVideoDecoder.h"
 #include "decoders/VideoDecoderVT.h"
 #include "producers/XplatProducer.h"
 #include "producers/producer_panorama_dorevodev.h"
@@ -28,8 +32,13 @@
 #include "mlt_service.h"
 #include "producer_loader.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -531,6 +540,151 @@ TEST_F(XplatProducerTest, LoaderReachesTheProducerForVideoAndSound)
     EXPECT_EQ(samples, 1600);
     EXPECT_EQ(mlt_properties_get_int(mlt_frame_properties(frame), "test_audio"), 0);
     mlt_frame_close(frame);
+}
+
+// A clip from a panorama camera whose sample table says which samples no other sample refers
+// to (its B-frames), as the cameras write it.
+struct DisposableClip
+{
+    TestFolder folder;
+    std::string path = folder.path("disposable.mp4");
+    int disposable = 0;
+    std::string error;
+
+    DisposableClip()
+    {
+        XplatClipSpec spec;
+        spec.width = 640;
+        spec.height = 360;
+        spec.audio = false;
+        spec.disposableBFrames = true;
+        error = writeXplatGreyClip(path, spec);
+        std::vector<uint8_t> flags(4, 0); // version and flags of the box
+        AVFormatContext* input = nullptr;
+        if (error.empty() && avformat_open_input(&input, path.c_str(), nullptr, nullptr) == 0) {
+            AVPacket* packet = av_packet_alloc();
+            int64_t latest = INT64_MIN;
+            // In decode order a B-frame comes after a frame it precedes in presentation.
+            while (av_read_frame(input, packet) == 0) {
+                const bool bFrame = packet->pts < latest;
+                latest = std::max(latest, packet->pts);
+                disposable += bFrame ? 1 : 0;
+                flags.push_back(bFrame ? 0x08 : 0x04); // sample_is_depended_on: 2 no, 1 yes
+                av_packet_unref(packet);
+            }
+            av_packet_free(&packet);
+            avformat_close_input(&input);
+        }
+        const std::string model = "TZM604";
+        std::vector<uint8_t> tool = {0, uint8_t(model.size()), 0x55, 0xc4};
+        tool.insert(tool.end(), model.begin(), model.end());
+        if (error.empty())
+            error = TestMp4Edit::addSampleTableBox(path, 0, TestMp4Edit::box("sdtp", flags));
+        if (error.empty())
+            error = TestMp4Edit::addUserData(path, -1, TestMp4Edit::box("\xa9too", tool));
+    }
+};
+
+// Counts the packets that reach the decoder of the reading path; the real FFmpeg decoder does the
+// work.
+class CountingVideoDecoder : public ITarvoDecoder
+{
+public:
+    static constexpr int32_t kFlags = kTarvoDecoderVideo | kTarvoDecoderVideoCommon | kTarvoDecoderSoftware;
+    static inline std::atomic<int> packets{0};
+
+    int32_t getFeatFlag() override { return real_->getFeatFlag(); }
+    int32_t configure(TarvoDecoderParam* param) override { return real_->configure(param); }
+    int32_t start() override { return real_->start(); }
+    int32_t flush() override { return real_->flush(); }
+    int32_t stop() override { return real_->stop(); }
+    int32_t destroy() override { return real_->destroy(); }
+    std::shared_ptr<TarvoFrameBase> allocDecoderFrame() override { return real_->allocDecoderFrame(); }
+    int32_t sendPacket(AVPacket* packet) override
+    {
+        if (packet != nullptr)
+            packets += 1;
+        return real_->sendPacket(packet);
+    }
+    int32_t receiveFrame(std::shared_ptr<TarvoFrameBase> frame) override { return real_->receiveFrame(frame); }
+    int32_t getErrorState() override { return real_->getErrorState(); }
+    int32_t finalizeFrame(std::shared_ptr<TarvoFrameBase> decoded, std::shared_ptr<TarvoFrameBase> target,
+                          int32_t render) override
+    {
+        return real_->finalizeFrame(decoded, target, render);
+    }
+    void setOutputColorspace(ColorSpaceSetting setting) override { real_->setOutputColorspace(setting); }
+
+private:
+    std::shared_ptr<ITarvoDecoder> real_ = createTarvoFFVideoDecoder();
+};
+
+// The counting decoder stands in for the software video decoder while this lives.
+struct CountingDecoderInPlace
+{
+    CountingDecoderInPlace()
+    {
+        TarvoDecoderFactory::Register(CountingVideoDecoder::kFlags, "ffmpeg_sw_video",
+                                      [] { return std::make_shared<CountingVideoDecoder>(); });
+    }
+    ~CountingDecoderInPlace()
+    {
+        TarvoDecoderFactory::Register(CountingVideoDecoder::kFlags, "ffmpeg_sw_video", createTarvoFFVideoDecoder);
+    }
+};
+
+// At twice the speed only every second source frame is shown. While a preview plays, the
+// samples that no shown frame needs and nothing refers to are never decoded, also after the
+// reader was restarted; what is shown stays the clip's own frames.
+TEST_F(XplatProducerTest, FastPlaybackDecodesOnlyTheSamplesItShows)
+{
+    static const DisposableClip* clip = new DisposableClip(); // the folder stays for the whole program
+    ASSERT_EQ(clip->error, "");
+    ASSERT_GE(clip->disposable, 20);
+    CountingDecoderInPlace counting;
+    constexpr int kShownFrames = 20;
+    // Packets decoded for the first half of the frames, and for the second half, which a reader
+    // restarted on another stream choice decodes.
+    using Counts = std::pair<int, int>;
+    auto play = [&](bool preview) -> Counts {
+        profile->is_preview = preview ? 1 : 0;
+        mlt_producer producer = open(clip->path);
+        EXPECT_NE(producer, nullptr);
+        if (producer == nullptr)
+            return {-1, -1};
+        mlt_properties p = mlt_producer_properties(producer);
+        EXPECT_STREQ(mlt_properties_get(p, "meta.media.model"), "TZM604");
+        mlt_properties_set(p, "vcodec", "software");
+        int32_t curve = 0;
+        char speed[] = "2";
+        mlt_events_fire(p, "producer-curvespeed-set", static_cast<void*>(&curve), static_cast<void*>(speed),
+                        static_cast<void*>(nullptr));
+        CountingVideoDecoder::packets = 0;
+        Counts counts;
+        for (int k = 0; k < kShownFrames; ++k) {
+            if (k == kShownFrames / 2) {
+                counts.first = CountingVideoDecoder::packets.exchange(0);
+                mlt_properties_set_int(p, "meta.media.video_index", 0);
+            }
+            const Picture picture = pictureAt(producer, k * kFrameTicks);
+            // Where the wanted sample was skipped, the latest decoded one before it stands in.
+            const int source = int(std::lround(picture.timestampMs * 30 / 1000.0));
+            EXPECT_LE(source, 2 * k) << "preview " << preview << " frame " << k;
+            EXPECT_GE(source, 2 * k - 2) << "preview " << preview << " frame " << k;
+            EXPECT_TRUE(pixelsOfFrame(picture, source)) << "preview " << preview << " frame " << k;
+        }
+        opened.erase(std::find(opened.begin(), opened.end(), producer));
+        mlt_producer_close(producer); // ends the read-ahead before the count is taken
+        profile->is_preview = 0;
+        counts.second = CountingVideoDecoder::packets.load();
+        return counts;
+    };
+    const Counts plain = play(false);
+    const Counts recomposed = play(true);
+    EXPECT_GE(plain.first + plain.second, 2 * kShownFrames - 1);
+    // Of the two B-frames between referenced frames, at least one is never shown.
+    EXPECT_LE(recomposed.first, plain.first - kShownFrames / 6) << plain.first << " packets without skipping";
+    EXPECT_LE(recomposed.second, plain.second - kShownFrames / 6) << plain.second << " packets without skipping";
 }
 
 struct LoaderPictureCase

@@ -211,13 +211,19 @@ struct YuvSample
     int y = -1, u = -1, v = -1;
 };
 
-// The Y'CbCr values at (x, y) of the first count pictures of an 8-bit 4:2:0 movie.
-inline std::vector<YuvSample> samplePictures(const std::string &path, int count, int x, int y)
+struct ProbeFrameFree
 {
-    std::vector<YuvSample> samples;
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+using ProbedFrame = std::unique_ptr<AVFrame, ProbeFrameFree>;
+
+// Every picture of the movie's video, decoded by FFmpeg, in presentation order.
+inline std::vector<ProbedFrame> decodePictures(const std::string &path)
+{
+    std::vector<ProbedFrame> pictures;
     AVFormatContext *input = nullptr;
     if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
-        return samples;
+        return pictures;
     avformat_find_stream_info(input, nullptr);
     const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const AVCodec *codec = video >= 0 ? avcodec_find_decoder(input->streams[video]->codecpar->codec_id) : nullptr;
@@ -225,27 +231,36 @@ inline std::vector<YuvSample> samplePictures(const std::string &path, int count,
     if (decoder && avcodec_parameters_to_context(decoder, input->streams[video]->codecpar) >= 0 &&
         avcodec_open2(decoder, codec, nullptr) >= 0) {
         AVPacket *packet = av_packet_alloc();
-        AVFrame *frame = av_frame_alloc();
-        auto drain = [&] {
-            while (int(samples.size()) < count && avcodec_receive_frame(decoder, frame) >= 0) {
-                samples.push_back({frame->data[0][y * frame->linesize[0] + x],
-                                   frame->data[1][(y / 2) * frame->linesize[1] + x / 2],
-                                   frame->data[2][(y / 2) * frame->linesize[2] + x / 2]});
-                av_frame_unref(frame);
-            }
+        auto take = [&] {
+            for (ProbedFrame frame(av_frame_alloc()); avcodec_receive_frame(decoder, frame.get()) == 0;
+                 frame.reset(av_frame_alloc()))
+                pictures.push_back(std::move(frame));
         };
-        while (int(samples.size()) < count && av_read_frame(input, packet) >= 0) {
+        while (av_read_frame(input, packet) >= 0) {
             if (packet->stream_index == video && avcodec_send_packet(decoder, packet) >= 0)
-                drain();
+                take();
             av_packet_unref(packet);
         }
         avcodec_send_packet(decoder, nullptr);
-        drain();
-        av_frame_free(&frame);
+        take();
         av_packet_free(&packet);
     }
     avcodec_free_context(&decoder);
     avformat_close_input(&input);
+    return pictures;
+}
+
+// The Y'CbCr values at (x, y) of the first count pictures of an 8-bit 4:2:0 movie.
+inline std::vector<YuvSample> samplePictures(const std::string &path, int count, int x, int y)
+{
+    std::vector<YuvSample> samples;
+    for (const ProbedFrame &frame : decodePictures(path)) {
+        if (int(samples.size()) == count)
+            break;
+        samples.push_back({frame->data[0][y * frame->linesize[0] + x],
+                           frame->data[1][(y / 2) * frame->linesize[1] + x / 2],
+                           frame->data[2][(y / 2) * frame->linesize[2] + x / 2]});
+    }
     return samples;
 }
 

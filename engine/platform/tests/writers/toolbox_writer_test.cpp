@@ -14,6 +14,7 @@
 #include "writers/MltPixelTransfer.h"
 #include "writers/MltToolboxWriter.h"
 #include "writers/MltVideoToolboxEncoder.h"
+#include "MltPixelBuffer.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -527,5 +528,107 @@ TEST(PixelTransfer, AFailedConversionLeavesBlackNotWhatTheBufferHeld)
     EXPECT_NEAR(frame->data[1][0], 128, 1);
     av_frame_free(&frame);
 }
+
+struct RenderedFormatCase
+{
+    const char *name;
+    uint32_t pixelFormat; // of the pixel buffer the rendered picture is read into
+    AVPixelFormat movie;
+};
+
+// One pixel of the colour (0.75, 0.375, 0.125) as the format stores it; the colour the stored
+// samples stand for goes to stored.
+std::vector<uint8_t> renderedPixel(uint32_t format, double stored[3])
+{
+    const double colour[3] = {0.75, 0.375, 0.125};
+    std::vector<uint8_t> bytes;
+    auto put16 = [&bytes](uint16_t value) {
+        bytes.push_back(uint8_t(value & 0xff));
+        bytes.push_back(uint8_t(value >> 8));
+    };
+    switch (format) {
+    case kMltPixelFormat_32BGRA:
+        for (int c : {2, 1, 0})
+            bytes.push_back(uint8_t(std::lround(colour[c] * 255)));
+        bytes.push_back(255);
+        for (int c = 0; c < 3; ++c)
+            stored[c] = std::lround(colour[c] * 255) / 255.0;
+        break;
+    case kMltPixelFormat_64RGBALE:
+        for (int c = 0; c < 3; ++c) {
+            put16(uint16_t(std::lround(colour[c] * 65535)));
+            stored[c] = std::lround(colour[c] * 65535) / 65535.0;
+        }
+        put16(65535);
+        break;
+    case kMltPixelFormat_30RGBLEPacked: {
+        uint32_t word = 3u << 30;
+        for (int c = 0; c < 3; ++c) {
+            word |= uint32_t(std::lround(colour[c] * 1023)) << (20 - 10 * c);
+            stored[c] = std::lround(colour[c] * 1023) / 1023.0;
+        }
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(word >> shift));
+        break;
+    }
+    default: // half floats: 0.75, 0.375, 0.125 and 1 are exact
+        for (uint16_t half : {0x3A00, 0x3600, 0x3000, 0x3C00})
+            put16(half);
+        for (int c = 0; c < 3; ++c)
+            stored[c] = colour[c];
+        break;
+    }
+    return bytes;
+}
+
+class RenderedFormatTest : public ::testing::TestWithParam<RenderedFormatCase>
+{
+};
+
+// Every format a rendered picture is read back in reaches the movie as the BT.709 video-range
+// Y'CbCr of its colour, formula written out here, within rounding; 8 and 10 bits.
+TEST_P(RenderedFormatTest, BecomesTheVideoRangeColourOfItsSamples)
+{
+    const RenderedFormatCase &c = GetParam();
+    constexpr int kSize = 16;
+    double rgb[3] = {};
+    const std::vector<uint8_t> pixel = renderedPixel(c.pixelFormat, rgb);
+    std::vector<uint8_t> picture;
+    for (int i = 0; i < kSize * kSize; ++i)
+        picture.insert(picture.end(), pixel.begin(), pixel.end());
+    const MltImageView view =
+        MltPixelTransfer::viewOfPixelBuffer(picture.data(), pixel.size() * kSize, c.pixelFormat, kSize, kSize);
+
+    AVFrame *frame = av_frame_alloc();
+    frame->format = c.movie;
+    frame->width = kSize;
+    frame->height = kSize;
+    ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+    MltPixelTransfer transfer(MltEncoderColorSpace::ITUR_709);
+    ASSERT_EQ(transfer.transfer(view, frame), 0);
+
+    const double luma = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+    const double scale = c.movie == AV_PIX_FMT_YUV420P ? 1 : 4;
+    const double expected[3] = {(16 + 219 * luma) * scale, (128 + 224 * (rgb[2] - luma) / 1.8556) * scale,
+                                (128 + 224 * (rgb[0] - luma) / 1.5748) * scale};
+    for (int plane = 0; plane < 3; ++plane) {
+        const uint8_t *row = frame->data[plane] + 3 * frame->linesize[plane];
+        const int sample = c.movie == AV_PIX_FMT_YUV420P ? row[3] : reinterpret_cast<const uint16_t *>(row)[3];
+        EXPECT_NEAR(sample, expected[plane], 0.6) << "plane " << plane;
+    }
+    av_frame_free(&frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RenderedFormatTest,
+    ::testing::Values(RenderedFormatCase{"bgra_8bit", kMltPixelFormat_32BGRA, AV_PIX_FMT_YUV420P},
+                      RenderedFormatCase{"bgra_10bit", kMltPixelFormat_32BGRA, AV_PIX_FMT_YUV420P10LE},
+                      RenderedFormatCase{"rgba16_8bit", kMltPixelFormat_64RGBALE, AV_PIX_FMT_YUV420P},
+                      RenderedFormatCase{"rgba16_10bit", kMltPixelFormat_64RGBALE, AV_PIX_FMT_YUV420P10LE},
+                      RenderedFormatCase{"rgb10_8bit", kMltPixelFormat_30RGBLEPacked, AV_PIX_FMT_YUV420P},
+                      RenderedFormatCase{"rgb10_10bit", kMltPixelFormat_30RGBLEPacked, AV_PIX_FMT_YUV420P10LE},
+                      RenderedFormatCase{"half_float_8bit", kMltPixelFormat_64RGBAHalf, AV_PIX_FMT_YUV420P},
+                      RenderedFormatCase{"half_float_10bit", kMltPixelFormat_64RGBAHalf, AV_PIX_FMT_YUV420P10LE}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
