@@ -15,8 +15,9 @@ namespace Mlt {
 
 namespace {
 
-// Nothing in the engine fires "consumer-sdl-paused", so waiting for it without a bound would
-// never return; a preview consumer pauses within a few frames.
+// "sdl_preview" announces the pause ("consumer-sdl-paused") once the first still reaches its
+// play consumer, a frame or two later; the wait is bounded all the same, since a consumer that
+// registered the event but stopped playing would never announce it.
 constexpr long kPausedWaitMilliseconds = 200;
 
 bool wrapsAsProducer(mlt_service_type type)
