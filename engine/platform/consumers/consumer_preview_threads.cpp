@@ -12,6 +12,7 @@
 #include "mlt_profile.h"
 #include "mlt_properties.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -288,7 +289,7 @@ void *consumer_preview_read_ahead_thread(void *argument)
     auto *preview = static_cast<consumer_preview_s *>(argument);
     nameThread("ahead", preview);
     if (mlt_profile profile = previewProfile(preview))
-        profile->is_preview = 1;
+        std::atomic_ref<int>(profile->is_preview).store(1, std::memory_order_relaxed);
     const ThreadSettings settings = readSettings(preview);
     previewApplyFormats(preview);
     previewApplyPause(preview, previewProperty(preview, "pause") != 0);

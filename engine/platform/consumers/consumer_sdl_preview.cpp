@@ -89,8 +89,6 @@ void consumer_thread(SdlPreview *self)
 {
     mlt_properties properties = mlt_consumer_properties(self->consumer);
     mlt_profile profile = profileOf(self->consumer);
-    if (profile)
-        profile->is_preview = 1;
     bool reported = false;
     double putSpeed = 1.0;
     while (self->running.load()) {
@@ -167,6 +165,9 @@ int consumer_start(mlt_consumer consumer)
     self->joined = 0;
     self->running = 1;
     self->lastSpeed = 1.0;
+    // Marked before the play consumer starts: its threads read the mark (atomically) as they render.
+    if (mlt_profile profile = profileOf(consumer))
+        std::atomic_ref<int>(profile->is_preview).store(1, std::memory_order_relaxed);
     mlt_properties properties = mlt_consumer_properties(consumer);
     passOn(properties, self->play, kPlayProperties, "play.");
     passOn(properties, self->still, kStillProperties, "still.");

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +266,11 @@ struct ClockCase
     int strategy;
     const char *clockThread; // who fires the shows: the display link or the sound's callbacks
 };
+
+void PrintTo(const ClockCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 constexpr const char *kPictureClock = "preview_display_link";
 constexpr const char *kSoundClock = "preview_audio_queue";
