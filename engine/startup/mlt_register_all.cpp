@@ -25,6 +25,8 @@
 #include "platform/writers/MltEncoderWarmUp.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 
@@ -46,6 +48,7 @@ struct Progress
     std::condition_variable changed;
     bool scheduled = false;
     bool registered = false;
+    bool warmingUp = false;
 };
 
 Progress &progress()
@@ -112,11 +115,42 @@ void registerHardwareDecoderClass()
     VideoDecoderVT::RegisterDecoderClass();
 }
 
+// The encoder libraries' own threads and the C library's state must outlive the warm-up: a
+// process that ends right after start-up waits for it, for a bounded time, before it tears down.
+constexpr auto kWarmUpExitWait = std::chrono::seconds(10);
+
+void waitForWarmUpAtExit()
+{
+    Progress &state = progress();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (!state.changed.wait_for(lock, kWarmUpExitWait, [&state] { return !state.warmingUp; }))
+        mlt_log(nullptr, MLT_LOG_WARNING, "start-up: the process ends during the encoder warm-up\n");
+}
+
+void markWarmingUp(bool warmingUp)
+{
+    Progress &state = progress();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.warmingUp = warmingUp;
+    }
+    state.changed.notify_all();
+}
+
 // A failure of the warm-up costs only its head start.
 int warmUpEncoder()
 {
     MltEncoderWarmUp::run();
+    markWarmingUp(false);
     return 0;
+}
+
+void scheduleWarmUp()
+{
+    markWarmingUp(true);
+    std::atexit(waitForWarmUpAtExit);
+    if (!startupQueue().RunAsyncTask(warmUpEncoder, 0))
+        markWarmingUp(false);
 }
 
 void markRegistered()
@@ -142,7 +176,7 @@ int registerBuiltIns()
     tarvo_log_set_callback(mlt::internal::forwardTarvoLog);
     t_registering = false;
     markRegistered();
-    startupQueue().RunAsyncTask(warmUpEncoder, 0);
+    scheduleWarmUp();
     return 0;
 }
 

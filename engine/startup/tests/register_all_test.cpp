@@ -25,10 +25,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -375,4 +379,34 @@ TEST(RegisterAllTest, SetDataDirReachesHostsListeningOnTheGlslManager)
     EXPECT_STREQ(mlt_platform_get("MLT_SANDBOXDIR"), "/tmp/qelt-sandbox");
     EXPECT_EQ(calls, 1);
     mlt_events_disconnect(manager, &calls);
+}
+
+// A process that ends right after start-up must not tear the C library and the encoder's
+// threads down under the encoder warm-up, nor leave the warm-up's movie behind. The warm-up's
+// stages take tens of milliseconds: processes ending at several moments meet each of them.
+TEST(RegisterAllTest, AProcessEndingRightAfterStartUpEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "qelt-warm-up-exit";
+    for (const char *delayMs : {"0", "10", "25", "50", "100", "200"}) {
+        SCOPED_TRACE(std::string("ending after ") + delayMs + " ms");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // The death test's child runs this test again from the start and reads the delay here.
+        setenv("QELT_TEST_EXIT_DELAY_MS", delayMs, 1);
+
+        EXPECT_EXIT(
+            {
+                setenv("TMPDIR", folder.c_str(), 1);
+                mlt_register_all();
+                mlt_register_all_wait();
+                std::this_thread::sleep_for(std::chrono::milliseconds(atoi(getenv("QELT_TEST_EXIT_DELAY_MS"))));
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+    std::filesystem::remove_all(folder);
+    unsetenv("QELT_TEST_EXIT_DELAY_MS");
 }
