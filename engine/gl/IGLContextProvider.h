@@ -32,7 +32,7 @@ public:
     // null handle.
     virtual bool detachContext(void *handle) = 0;
 
-    // Pooled textures (see GlslManager): one reference each, given back with release_texture().
+    // Pooled textures (see the effects layer's GlslManager): one reference each, given back with release_texture().
     virtual glsl_texture_s *get_texture(int width, int height, int internal_format, int wrap) = 0;
     virtual glsl_texture_s *get_texture(int width, int height, const texture_option_s *options) = 0;
     virtual void retain_texture(glsl_texture_s *texture) = 0;

@@ -7,7 +7,7 @@
 #include "TarvoVTVideoFrame.h"
 #include "base/tarvo_log.h"
 #include "demux/StreamReorderSize.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "gl/MltPixelBuffer.h"
 #include "gl/glsl_texture.h"
 #include "gl/lumo_gl.h"

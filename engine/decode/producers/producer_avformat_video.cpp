@@ -6,7 +6,7 @@
 
 #include "MltContextWrapper.h"
 #include "base/tarvo_log.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "gl/MltFramebuffer.h"
 #include "gl/MltPixelBuffer.h"
 #include "effects/lumo_frame_texture.h"

@@ -4,7 +4,7 @@
 #include "GLProviderApple.h"
 #include "MltContext.h"
 #include "base/tarvo_log.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "mlt_factory.h"
 
 #include <cstdarg>

@@ -12,7 +12,8 @@
 
 namespace {
 
-// The engine every test of this program starts in (the filter tests take it down and put it back).
+// The engine every test of this program starts in (the filter and provider tests take it down
+// and put it back).
 class EngineEnvironment : public ::testing::Environment
 {
 public:

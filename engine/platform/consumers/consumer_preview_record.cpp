@@ -2,7 +2,7 @@
 
 #include "DisplayRenderInterface.h"
 #include "PreviewVideoPlayer.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "mlt_consumer.h"
 #include "mlt_events.h"
 #include "mlt_frame.h"

@@ -7,7 +7,7 @@
 #include "MltEnginePaths.h"
 #include "MltFramebufferCache.h"
 #include "mlt_consumer.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "mlt_directory.h"
 #include "mlt_events.h"
 #include "mlt_factory.h"

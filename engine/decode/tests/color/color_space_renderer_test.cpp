@@ -8,7 +8,7 @@
 #include "GLFactory.h"
 #include "GLProviderApple.h"
 #include "MltContext.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "gl/glsl_texture.h"
 #include "gl/lumo_gl.h"
 #include "mlt_factory.h"

@@ -8,7 +8,7 @@
 #include "decoders/TarvoFrameTime.h"
 #include "decoders/TarvoGlslFrame.h"
 #include "decoders/VideoDecoderVT.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "gl/glsl_texture.h"
 
 #include <gtest/gtest.h>

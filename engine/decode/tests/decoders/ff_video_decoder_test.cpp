@@ -10,7 +10,7 @@
 #include "decoders/TarvoFFVideoDecoder.h"
 #include "decoders/TarvoFFVideoFrame.h"
 #include "decoders/TarvoGlslFrame.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "gl/MltFramebuffer.h"
 #include "gl/MltPixelBuffer.h"
 #include "gl/glsl_texture.h"

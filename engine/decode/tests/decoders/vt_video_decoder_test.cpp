@@ -15,7 +15,7 @@
 #include "decoders/TarvoGlslFrame.h"
 #include "decoders/TarvoVTVideoFrame.h"
 #include "decoders/VideoDecoderVT.h"
-#include "gl/GlslManager.h"
+#include "effects/GlslManager.h"
 #include "gl/MltPixelBuffer.h"
 #include "gl/glsl_texture.h"
 #include "gl/lumo_gl.h"

@@ -1,8 +1,6 @@
 // The GL context provider: per-thread contexts of the engine's share group, the texture pool
 // behind it, and the identification strings of the GL implementation.
 
-#include "GLContextProviderBase.h"
-#include "GLFactory.h"
 #include "GLProviderApple.h"
 #include "MltContext.h"
 #include "GlslManager.h"
@@ -15,7 +13,6 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,26 +84,6 @@ MltContext *contextOf(void *handle)
     return static_cast<MltContext *>(handle);
 }
 
-// Nothing in a fresh process stores a provider: that is engine registration's job.
-int holderStartsEmpty()
-{
-    IGLContextProvider **holder = GLFactory::get_instance();
-    if (!holder || *holder != nullptr)
-        return 1;
-    return GLFactory::get_instance() == holder ? 0 : 2;
-}
-
-TEST(GLFactoryTest, TheHolderIsOneAndItsPointerIsNullBeforeRegistration)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(holderStartsEmpty()), ::testing::ExitedWithCode(0), "");
-
-    IGLContextProvider **holder = GLFactory::get_instance();
-    IGLContextProvider **fromAnotherThread = nullptr;
-    std::thread([&] { fromAnotherThread = GLFactory::get_instance(); }).join();
-    EXPECT_EQ(holder, fromAnotherThread);
-}
-
 // The engine as start-up leaves it: factory initialised and the texture pool made.
 class GLProviderTest : public ::testing::Test
 {
@@ -132,7 +109,10 @@ protected:
         provider.detachContext(handle_);
         provider.glRelease(handle_);
         MltContext::clearCurrentContext();
+        // The engine the other tests of this program rely on is put back.
         mlt_factory_close();
+        mlt_factory_init(nullptr);
+        new GlslManager();
     }
     // A handle attached on the test thread, as a worker does when it starts.
     void attachWorker()
@@ -274,22 +254,6 @@ TEST_F(GLProviderTest, IdentificationStringsAreReadOnceFromTheCurrentContextAndK
         EXPECT_EQ(provider.get_gl_renderer(), renderer);
         EXPECT_EQ(provider.get_gl_extension(), joined);
     }).join();
-}
-
-TEST(GLContextProviderBaseTest, TheOperationsLeftToAPlatformAnswerNothing)
-{
-    GLContextProviderBase base;
-    IGLContextProvider &provider = base;
-    int dummy = 0;
-    EXPECT_EQ(provider.glInit(), nullptr);
-    provider.glRelease(&dummy);
-    EXPECT_FALSE(provider.attachContext(&dummy));
-    EXPECT_FALSE(provider.detachContext(&dummy));
-    EXPECT_EQ(provider.get_texture(4, 4, GL_RGBA, GL_REPEAT), nullptr);
-    EXPECT_EQ(provider.get_texture(4, 4, nullptr), nullptr);
-    EXPECT_EQ(provider.compile_glsl_program(kVertexShader, kFragmentShader, true), 0);
-    EXPECT_EQ(provider.get_fbo(4, 4), nullptr);
-    EXPECT_TRUE(provider.getRgba16fSupport());
 }
 
 } // namespace

@@ -51,21 +51,6 @@ bool logged(int level, const std::string &fragment)
     return false;
 }
 
-// The engine as start-up leaves it: factory initialised, the texture pool made.
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mlt_log_set_callback(captureLog);
-        mlt_factory_init(nullptr);
-        new GlslManager(); // owned by the global properties
-    }
-    void TearDown() override { mlt_factory_close(); }
-};
-
-const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
-
 const char *kVertexShader = R"(#version 410 core
 void main()
 {
@@ -90,6 +75,7 @@ class GlslManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        mlt_log_set_callback(captureLog);
         manager = GlslManager::get_instance();
         ASSERT_NE(manager, nullptr);
         worker.useSharegroup(MltContext::sharedMltContext()->context());
