@@ -12,7 +12,7 @@
 #include "MltTextureCache.h"
 #include "MltPixelBuffer.h"
 #include "lumo_gl.h"
-#include "mlt_log.h"
+#include "base/tarvo_log.h"
 
 #include <sys/utsname.h>
 
@@ -195,7 +195,7 @@ bool MltContext::runWithGLContext(const Block &block)
         ran = true;
     });
     if (!ran)
-        mlt_log(nullptr, MLT_LOG_ERROR, "no GL context for work off the render threads\n");
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "no GL context for work off the render threads\n");
     return ran;
 }
 
@@ -524,7 +524,8 @@ std::shared_ptr<MltFramebuffer> MltContext::createOpenGLTextureFromImage(std::sh
     std::shared_ptr<MltFramebuffer> texture;
     const MltTextureCache::Status status = textureCache()->createTextureFromImage(std::move(image), &texture);
     if (status != MltTextureCache::kSuccess)
-        mlt_log(nullptr, MLT_LOG_ERROR, "Error at CVOpenGLTextureCacheCreateTextureFromImage %d\n", int(status));
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "Error at CVOpenGLTextureCacheCreateTextureFromImage %d\n",
+                   int(status));
     return texture;
 }
 

@@ -2,7 +2,7 @@
 
 #include "MltEGL.h"
 
-#include "mlt_log.h"
+#include "base/tarvo_log.h"
 
 // Some versions of eglplatform.h pull in the X11 headers unless told not to; their macros
 // (None, Status, Bool) clash with ordinary C++ names, and the engine never talks to X11 itself.
@@ -92,7 +92,7 @@ EGLConfig chooseConfig(EGLDisplay display)
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (eglChooseConfig(display, attributes, &config, 1, &count) != EGL_TRUE || count < 1) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "Error: No appropriate pixel format found\n");
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "Error: No appropriate pixel format found\n");
         return nullptr;
     }
     return config;
@@ -107,7 +107,7 @@ EGLDisplay engineDisplay()
         eglBindAPI(EGL_OPENGL_API);
         s.display = openDisplay(s);
         if (s.display == EGL_NO_DISPLAY)
-            mlt_log(nullptr, MLT_LOG_ERROR, "EGL display cannot be initialised (0x%x)\n", eglGetError());
+            TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "EGL display cannot be initialised (0x%x)\n", eglGetError());
         else
             s.config = chooseConfig(s.display);
     }
@@ -166,8 +166,8 @@ void *MltEGL::createContext(void *shareContext)
             return context;
         }
     }
-    mlt_log(nullptr, MLT_LOG_ERROR, "OpenGL %d.%d core context cannot be created (0x%x)\n", kMinimumMajorVersion,
-            kMinimumMinorVersion, eglGetError());
+    TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "OpenGL %d.%d core context cannot be created (0x%x)\n",
+               kMinimumMajorVersion, kMinimumMinorVersion, eglGetError());
     return nullptr;
 }
 
@@ -188,7 +188,7 @@ bool MltEGL::makeCurrent(void *context)
     eglBindAPI(EGL_OPENGL_API);
     if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context)) == EGL_TRUE)
         return true;
-    mlt_log(nullptr, MLT_LOG_ERROR, "EGL context %p cannot be made current (0x%x)\n", context, eglGetError());
+    TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "EGL context %p cannot be made current (0x%x)\n", context, eglGetError());
     return false;
 }
 

@@ -6,7 +6,7 @@
 #include "MltPixelBuffer.h"
 #include "gl_utils.h"
 #include "lumo_gl.h"
-#include "mlt_log.h"
+#include "base/tarvo_log.h"
 
 #include <cmath>
 
@@ -153,7 +153,8 @@ bool MltFramebuffer::generateFramebuffer()
     if (!pixelBuffer_)
         pixelBuffer_ = MltPixelBuffer::create(formatInfo_->pixelFormat, width, height);
     if (!pixelBuffer_) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "pixel buffer cannot be made, size: %f, %f\n", size_.width, size_.height);
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "pixel buffer cannot be made, size: %f, %f\n", size_.width,
+                   size_.height);
         return false;
     }
     bool made = false;

@@ -5,7 +5,7 @@
 #include "MltContext.h"
 #include "gl_utils.h"
 #include "lumo_gl.h"
-#include "mlt_log.h"
+#include "base/tarvo_log.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ GLuint linkProgram(GLuint shader)
         if (status != GL_TRUE) {
             char infoLog[kInfoLogSize] = {};
             glGetProgramInfoLog(program, kInfoLogSize - 1, nullptr, infoLog);
-            mlt_log(nullptr, MLT_LOG_ERROR, "compute program link log:\n%s\n", infoLog);
+            TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "compute program link log:\n%s\n", infoLog);
             glDeleteProgram(program);
             program = 0;
         }
@@ -54,7 +54,7 @@ std::shared_ptr<MltGpuComputePipeline> MltGpuComputePipeline::create(const std::
     if (!ran)
         reason = "no GL context for compiling kernel \"" + name + "\"";
     if (program == 0) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "%s\n", reason.c_str());
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "%s\n", reason.c_str());
         if (error)
             *error = reason;
         return nullptr;

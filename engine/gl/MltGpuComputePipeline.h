@@ -12,7 +12,7 @@ class MltGpuComputePipeline
 {
 public:
     // Compiles and links the source; null when either fails, with the reason in *error (when
-    // given) and the compiler's or linker's log in the engine log. Never ends the process.
+    // given) and the compiler's or linker's log in the base library's log. Never ends the process.
     static std::shared_ptr<MltGpuComputePipeline> create(const std::string &name, const std::string &source,
                                                          std::string *error);
     // Deletes the program (in a context of the group, lent when the thread has none).

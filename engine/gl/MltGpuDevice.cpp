@@ -5,7 +5,7 @@
 #include "MltContext.h"
 #include "MltGpuCommandQueue.h"
 #include "MltGpuLibrary.h"
-#include "mlt_log.h"
+#include "base/tarvo_log.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -41,12 +41,12 @@ std::shared_ptr<MltGpuDevice> MltGpuDevice::createSystemDefaultDevice()
     void *root = MltContext::sharedMltContext()->context();
     const Implementation implementation = root ? queryImplementation() : Implementation{};
     if (!implementation.ranQuery) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "GPU device: no GL context of the engine's share group\n");
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "GPU device: no GL context of the engine's share group\n");
         return nullptr;
     }
     if (implementation.version < kMinimumMajorVersion * 10 + kMinimumMinorVersion) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "GPU device: OpenGL %d.%d runs no compute shaders\n", implementation.version / 10,
-                implementation.version % 10);
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "GPU device: OpenGL %d.%d runs no compute shaders\n",
+                   implementation.version / 10, implementation.version % 10);
         return nullptr;
     }
     return std::shared_ptr<MltGpuDevice>(new MltGpuDevice(root, implementation.renderer));

@@ -3,7 +3,7 @@
 #include "MltGpuLibrary.h"
 
 #include "MltGpuComputePipeline.h"
-#include "mlt_log.h"
+#include "base/tarvo_log.h"
 
 #include <mutex>
 
@@ -59,7 +59,7 @@ std::shared_ptr<MltGpuComputePipeline> MltGpuLibrary::newComputePipeline(const s
     const auto function = functions_.find(name);
     if (function == functions_.end()) {
         const std::string reason = "no kernel \"" + name + "\" in the library";
-        mlt_log(nullptr, MLT_LOG_ERROR, "%s\n", reason.c_str());
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "%s\n", reason.c_str());
         if (error)
             *error = reason;
         return nullptr;

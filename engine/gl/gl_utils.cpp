@@ -3,7 +3,7 @@
 #include "gl_utils.h"
 
 #include "lumo_gl.h"
-#include "mlt_log.h"
+#include "base/tarvo_log.h"
 
 #include <cstdio>
 #include <pthread.h>
@@ -33,7 +33,7 @@ unsigned compile_shader(const std::string &source, unsigned type)
     const GLuint shader = glCreateShader(type);
     CHECK_GL_ERROR();
     if (shader == 0) {
-        mlt_log(nullptr, MLT_LOG_ERROR, "compile_shader - no shader object (no current GL context?)\n");
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "compile_shader - no shader object (no current GL context?)\n");
         return 0;
     }
     const GLchar *text = source.c_str();
@@ -47,15 +47,15 @@ unsigned compile_shader(const std::string &source, unsigned type)
     glGetShaderInfoLog(shader, kInfoLogSize - 1, nullptr, infoLog);
     CHECK_GL_ERROR();
     if (infoLog[0] != '\0') {
-        mlt_log(nullptr, MLT_LOG_ERROR, "shader compile log:\n%s\n", infoLog);
-        mlt_log(nullptr, MLT_LOG_ERROR, "shader_src:\n%s\n", source.c_str());
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "shader compile log:\n%s\n", infoLog);
+        TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "shader_src:\n%s\n", source.c_str());
     }
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     CHECK_GL_ERROR();
     if (status == GL_TRUE)
         return shader;
-    mlt_log(nullptr, MLT_LOG_ERROR, "compile_shader - status %d\n", 0);
+    TARVO_LOGE(TARVO_LOG_MODULE_RENDER, "compile_shader - status %d\n", 0);
     glDeleteShader(shader);
     return 0;
 }

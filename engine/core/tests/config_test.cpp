@@ -5,7 +5,7 @@
 #include "AVFRuntimeConfig.h"
 #include "MltConfig.h"
 #include "mlt_profile.h"
-#include "tarvo_log_capture.h"
+#include "../base/tests/tarvo_log_capture.h"
 
 #include <gtest/gtest.h>
 

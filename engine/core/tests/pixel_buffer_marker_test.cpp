@@ -2,7 +2,7 @@
 
 #include "MltPixelBufferMarker.h"
 #include "gl/MltPixelBuffer.h"
-#include "tarvo_log_capture.h"
+#include "../base/tests/tarvo_log_capture.h"
 
 #include <gtest/gtest.h>
 

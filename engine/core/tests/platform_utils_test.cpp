@@ -5,7 +5,7 @@
 #include "MltPlatformUtils.h"
 #include "gl/MltSafeQueue.h"
 #include "gl/lumo_gl.h"
-#include "tarvo_log_capture.h"
+#include "../base/tests/tarvo_log_capture.h"
 
 #include <gtest/gtest.h>
 

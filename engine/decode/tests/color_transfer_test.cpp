@@ -1,7 +1,7 @@
 #include "ColorSpace.h"
 #include "ColorTransfer.h"
 
-#include "../../core/tests/tarvo_log_capture.h"
+#include "../../core/base/tests/tarvo_log_capture.h"
 
 #include <gtest/gtest.h>
 

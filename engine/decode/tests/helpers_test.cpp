@@ -4,7 +4,7 @@
 #include "InputUrl.h"
 #include "MetaDataTag.h"
 
-#include "../../core/tests/tarvo_log_capture.h"
+#include "../../core/base/tests/tarvo_log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 
 #include "GlslManager.h"
 #include "MltContext.h"
+#include "base/tarvo_log.h"
+#include "internal/TarvoLogForwarder.h"
 #include "lumo_frame_texture.h"
 #include "mlt_factory.h"
 #include "mlt_frame.h"
@@ -21,8 +23,14 @@ public:
     {
         mlt_factory_init(nullptr);
         new GlslManager(); // owned by the global properties
+        // As start-up does: the GL foundation's lines reach the engine log.
+        tarvo_log_set_callback(mlt::internal::forwardTarvoLog);
     }
-    void TearDown() override { mlt_factory_close(); }
+    void TearDown() override
+    {
+        tarvo_log_set_callback(tarvo_log_default_callback);
+        mlt_factory_close();
+    }
 };
 
 const auto *g_environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);

@@ -8,7 +8,7 @@
 #include "MltGpuDevice.h"
 #include "MltGpuLibrary.h"
 #include "lumo_gl.h"
-#include "mlt_log.h"
+#include "../../core/base/tests/tarvo_log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,26 +51,6 @@ void main()
 constexpr int kWidth = 8;
 constexpr int kHeight = 4;
 
-std::mutex g_errorsMutex;
-std::vector<std::string> g_errors;
-
-void captureErrors(void *, int level, const char *format, va_list arguments)
-{
-    if (level > MLT_LOG_ERROR)
-        return;
-    char text[4096];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    std::lock_guard<std::mutex> lock(g_errorsMutex);
-    g_errors.push_back(text);
-}
-
-bool errorLogged(const std::string &fragment)
-{
-    std::lock_guard<std::mutex> lock(g_errorsMutex);
-    return std::any_of(g_errors.begin(), g_errors.end(),
-                       [&](const std::string &line) { return line.find(fragment) != std::string::npos; });
-}
-
 // The test thread plays a render thread: a context of the group is current on it throughout.
 class GpuComputeTest : public ::testing::Test
 {
@@ -86,11 +66,6 @@ protected:
 
     void SetUp() override
     {
-        mlt_log_set_callback(captureErrors);
-        {
-            std::lock_guard<std::mutex> lock(g_errorsMutex);
-            g_errors.clear();
-        }
         render.useSharegroup(MltContext::sharedMltContext()->context());
         ASSERT_TRUE(render.useAsCurrentContext());
         device = MltGpuDevice::createSystemDefaultDevice();
@@ -162,6 +137,7 @@ protected:
     std::shared_ptr<MltGpuLibrary> library;
     std::shared_ptr<MltGpuCommandQueue> queue;
     std::vector<GLuint> textures;
+    TarvoLogCapture log; // GL failures are reported through the base library's log
 };
 
 TEST_F(GpuComputeTest, ADispatchWritesATextureThatGLReadsInAnotherContext)
@@ -279,10 +255,10 @@ TEST_F(GpuComputeTest, KernelsThatDoNotBuildGiveNoPipelineAndSayWhy)
         std::string error;
         EXPECT_EQ(library->newComputePipeline(c.name, &error), nullptr) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
-        EXPECT_TRUE(errorLogged(c.reason)) << c.name;
+        EXPECT_TRUE(log.contains(c.reason, TARVO_LOG_LEVEL_ERROR)) << c.name;
         EXPECT_EQ(library->newComputePipeline(c.name, nullptr), nullptr) << c.name;
     }
-    EXPECT_TRUE(errorLogged("compute program link log"));
+    EXPECT_TRUE(log.contains("compute program link log", TARVO_LOG_LEVEL_ERROR));
 }
 
 TEST_F(GpuComputeTest, ALibraryHoldsTheKernelsRegisteredBeforeItWasMade)

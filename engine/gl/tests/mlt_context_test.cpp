@@ -11,7 +11,7 @@
 #include "MltFramebuffer.h"
 #include "MltPixelBuffer.h"
 #include "lumo_gl.h"
-#include "mlt_log.h"
+#include "../../core/base/tests/tarvo_log_capture.h"
 
 #define EGL_NO_X11 1
 #include <EGL/egl.h>
@@ -76,37 +76,14 @@ GLuint makeTexture(int width, int height, const std::vector<uint8_t> &rgba)
     return texture;
 }
 
-std::mutex g_errorsMutex;
-std::vector<std::string> g_errors;
-
-void captureErrors(void *, int level, const char *format, va_list arguments)
-{
-    if (level > MLT_LOG_ERROR)
-        return;
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    std::lock_guard<std::mutex> lock(g_errorsMutex);
-    g_errors.push_back(text);
-}
-
 class MltContextTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mlt_log_set_callback(captureErrors);
-        std::lock_guard<std::mutex> lock(g_errorsMutex);
-        g_errors.clear();
-    }
     void TearDown() override { MltContext::clearCurrentContext(); }
-    static bool errorLogged(const std::string &fragment)
-    {
-        std::lock_guard<std::mutex> lock(g_errorsMutex);
-        for (const std::string &line : g_errors)
-            if (line.find(fragment) != std::string::npos)
-                return true;
-        return false;
-    }
+    // GL failures are reported through the base library's log.
+    bool errorLogged(const std::string &fragment) const { return log_.contains(fragment, TARVO_LOG_LEVEL_ERROR); }
+
+    TarvoLogCapture log_;
 };
 
 TEST_F(MltContextTest, SharedContextIsACoreProfileOfAtLeast41WithoutADefaultFramebuffer)

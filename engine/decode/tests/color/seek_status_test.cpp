@@ -1,7 +1,7 @@
 // Whether a frame was requested by a seek: the frame's own marks first, then its consumer
 // frame's.
 
-#include "../../../core/tests/tarvo_log_capture.h"
+#include "../../../core/base/tests/tarvo_log_capture.h"
 
 #include "mlt_frame.h"
 #include "mlt_properties.h"

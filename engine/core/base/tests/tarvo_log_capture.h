@@ -36,11 +36,11 @@ public:
         return lines();
     }
 
-    // Whether some line contains the text.
-    bool contains(const std::string &text) const
+    // Whether some line of that level or above contains the text.
+    bool contains(const std::string &text, int minimumLevel = TARVO_LOG_LEVEL_DEFAULT) const
     {
         for (const Line &line : taken())
-            if (line.text.find(text) != std::string::npos)
+            if (line.level >= minimumLevel && line.text.find(text) != std::string::npos)
                 return true;
         return false;
     }
