@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 
-#include "mlt.h"
+#include "mlt_cache.h"
+#include "mlt_frame.h"
+#include "mlt_properties.h"
 
 namespace {
 

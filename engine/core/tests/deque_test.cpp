@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "mlt.h"
+#include "mlt_deque.h"
 
 namespace {
 

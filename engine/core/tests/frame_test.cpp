@@ -14,8 +14,16 @@
 #include <unistd.h>
 
 #include "internal/FrameWaveform.h"
-#include "mlt.h"
+#include "mlt_audio.h"
+#include "mlt_deque.h"
+#include "mlt_factory.h"
+#include "mlt_frame.h"
+#include "mlt_image.h"
+#include "mlt_pool.h"
 #include "mlt_producer.h"
+#include "mlt_profile.h"
+#include "mlt_properties.h"
+#include "mlt_service.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "internal/Pool.h"
-#include "mlt.h"
+#include "mlt_pool.h"
 
 using mlt::internal::Pool;
 

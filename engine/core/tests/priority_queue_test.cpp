@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "mlt.h"
+#include "mlt_priority_queue.h"
 
 namespace {
 

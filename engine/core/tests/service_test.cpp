@@ -7,9 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "mlt.h"
+#include "mlt_cache.h"
+#include "mlt_deque.h"
+#include "mlt_events.h"
+#include "mlt_factory.h"
 #include "mlt_filter.h"
+#include "mlt_frame.h"
+#include "mlt_image.h"
 #include "mlt_producer.h"
+#include "mlt_profile.h"
+#include "mlt_properties.h"
+#include "mlt_service.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mlt.h"
+#include "mlt_tokeniser.h"
 
 namespace {
 

@@ -2,7 +2,11 @@
 
 #include <cfloat>
 
-#include "mlt.h"
+#include "mlt_producer.h"
+#include "mlt_profile.h"
+#include "mlt_properties.h"
+#include "mlt_types.h"
+#include "mlt_utils.h"
 
 namespace {
 
