@@ -387,6 +387,9 @@ void VideoDecoderVT::decompressionOutputCallback(int status, DecodeContext *cont
     auto frame = std::make_shared<TarvoVTVideoFrame>(std::move(picture), *context, outputWidth_, outputHeight_);
     frame->setTimeBase(streamTimeBase_);
     frame->setColorspaceSetting(actualColorspace_);
+    // A tolerated failure keeps the frame in the count, and the frame keeps the failure: its
+    // missing picture is not a picture of the stream.
+    frame->setErrorCode(status);
     if (context->isKeyFrame)
         moveHeapToOutput();
     frame->printElapse("decoded");
@@ -480,21 +483,27 @@ int32_t VideoDecoderVT::finalizeFrame(std::shared_ptr<TarvoFrameBase> decoded, s
     auto *picture = static_cast<TarvoVTVideoFrame *>(decoded.get());
     auto *target = static_cast<TarvoGlslFrame *>(out.get());
     picture->printElapse("finalize");
-    glsl_texture_s *texture = nullptr;
-    if (const AVFrame *planes = picture->picture().get()) {
-        GlslManager *pool = GlslManager::get_instance();
-        if (!pool)
-            return TARVO_EMISSING;
-        texture = pool->get_texture(picture->getWidth(), picture->getHeight(), textureFormat_, GL_CLAMP_TO_EDGE,
-                                    nullptr);
-        if (!texture)
-            return TARVO_ENOMEM;
-        const ColorSpaceSetting source = ColorSpaceSetting::createFromAvFrame(planes, false);
-        if (int32_t result = converter_.convert(planes, source, renderSettingFor(source), texture); result != 0) {
-            TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "VideoDecoderVT cannot convert the picture: %d", result);
-            GlslManager::release_texture(texture);
-            return result;
-        }
+    const AVFrame *planes = picture->picture().get();
+    if (!planes) {
+        // Damaged or dropped: there is nothing to show, and a black texture would pass for the
+        // stream's picture.
+        const int32_t failure = picture->getErrorCode() < 0 ? picture->getErrorCode() : TARVO_EMISSING;
+        TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "VideoDecoderVT has no picture at %lld: %d",
+                   static_cast<long long>(picture->getPtsInStreamTimeBase()), failure);
+        return failure;
+    }
+    GlslManager *pool = GlslManager::get_instance();
+    if (!pool)
+        return TARVO_EMISSING;
+    glsl_texture_s *texture =
+        pool->get_texture(picture->getWidth(), picture->getHeight(), textureFormat_, GL_CLAMP_TO_EDGE, nullptr);
+    if (!texture)
+        return TARVO_ENOMEM;
+    const ColorSpaceSetting source = ColorSpaceSetting::createFromAvFrame(planes, false);
+    if (int32_t result = converter_.convert(planes, source, renderSettingFor(source), texture); result != 0) {
+        TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "VideoDecoderVT cannot convert the picture: %d", result);
+        GlslManager::release_texture(texture);
+        return result;
     }
     target->setGlsl(texture);
     target->setColorspaceSetting(picture->getColorspaceSetting());

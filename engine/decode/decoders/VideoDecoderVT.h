@@ -15,6 +15,9 @@
  * colour the frames carry: BT.709 SDR, or BT.2020 HLG when that is asked for, HDR sources tone
  * mapped and SDR sources expanded as needed; with keepOriginalColorSpace the picture keeps its
  * own transfer and primaries. finalizeFrame runs with a GL context of the engine current.
+ * A frame whose packet was damaged (a tolerated session status) has no picture and carries that
+ * status as its error code; finalizeFrame fails on it with that code (on a dropped frame without
+ * a status, with -14) rather than hand over a frame without a texture.
  *
  * Registered as "VideoToolBox" with flags video, 4 and hardware: when configure fails (a stream
  * the session refuses) the reader retries with a software decoder.

@@ -505,7 +505,7 @@ void TarvoStreamReader::clearPacketLists()
 
 int32_t TarvoStreamReader::_fillForwardFrame()
 {
-    if (!forwardFrame_->empty())
+    if (forwardHeld())
         return 0;
     if (endOfFile_)
         return AVERROR_EOF;
@@ -695,7 +695,22 @@ ITarvoReader::FramePtr TarvoStreamReader::newDecoderFrame()
 void TarvoStreamReader::releaseForwardFrame()
 {
     forwardFrame_->unref();
+    forwardFrame_->setErrorCode(0);
     currentPts_ = nextPts_;
+}
+
+bool TarvoStreamReader::forwardHeld() const
+{
+    return !forwardFrame_->empty() || forwardFrame_->getErrorCode() < 0;
+}
+
+int32_t TarvoStreamReader::damagedPictureError(const FramePtr& frame) const
+{
+    if (audio_ || !frame->empty() || frame->getErrorCode() >= 0)
+        return 0;
+    READER_LOGE("[Reader] frame at %lld cannot be decoded: %d", static_cast<long long>(frame->getPtsInStreamTimeBase()),
+                frame->getErrorCode());
+    return frame->getErrorCode();
 }
 
 int32_t TarvoStreamReader::fillForwardForHandOut()
@@ -818,7 +833,13 @@ ITarvoReader::FramePtr TarvoStreamReader::getNextFrame(int64_t)
         setError(TARVO_ENOMEM);
         return nullptr;
     }
-    return _getNextFrame(frame) < 0 ? nullptr : frame;
+    if (_getNextFrame(frame) < 0)
+        return nullptr;
+    if (const int32_t damaged = damagedPictureError(frame); damaged < 0) {
+        setError(damaged);
+        return nullptr;
+    }
+    return frame;
 }
 
 ITarvoReader::FramePtr TarvoStreamReader::getNextFrame(TarvoRational target, TarvoRational tolerance, int64_t)
@@ -855,8 +876,13 @@ ITarvoReader::FramePtr TarvoStreamReader::getNextFrame(TarvoRational target, Tar
         if (_getNextFrame(frame) < 0)
             return nullptr;
         const int32_t place = tarvo::frameMeetTimeRequirement(target, tolerance, frame);
-        if (place == 0)
+        if (place == 0) {
+            if (const int32_t damaged = damagedPictureError(frame); damaged < 0) {
+                setError(damaged);
+                return nullptr;
+            }
             return frame;
+        }
         if (place > 0 && sought) {
             READER_LOGE("targetTimestamp is unable to reach. target: %lld framestart: %lld frameend: %lld",
                         static_cast<long long>(tarvo_rescale_q2i(target, frame->getTimeBase(), TarvoRoundDown)),
@@ -950,6 +976,7 @@ int32_t TarvoStreamReader::restartAt(TarvoRational target)
     if (ret < 0)
         return setError(ret);
     forwardFrame_->unref();
+    forwardFrame_->setErrorCode(0);
     av_packet_unref(scratchPacket_);
     clearPacketLists();
     currentPts_ = kNoPts;
@@ -975,7 +1002,7 @@ int32_t TarvoStreamReader::seek(TarvoRational target, TarvoRational tolerance, i
     if (!canDecode())
         return setError(TARVO_EMISSING);
     auto placeOfForward = [&] { return tarvo::frameMeetTimeRequirement(target, tolerance, forwardFrame_); };
-    if (!forwardFrame_->empty() && placeOfForward() == 0) {
+    if (forwardHeld() && placeOfForward() == 0) {
         pendingSilence_ = 0;
         return 0;
     }
@@ -1015,7 +1042,7 @@ ITarvoReader::FramePtr TarvoStreamReader::getSeekFrame(TarvoRational target, Tar
         setError(TARVO_ENOMEM);
         return nullptr;
     }
-    if (!forwardFrame_->empty() && tarvo::frameMeetTimeRequirement(target, tolerance, forwardFrame_) == 0)
+    if (forwardHeld() && tarvo::frameMeetTimeRequirement(target, tolerance, forwardFrame_) == 0)
         return getNextFrame(reserved);
     if (_seekFrame(target) < 0)
         return nullptr;

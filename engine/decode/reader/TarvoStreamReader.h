@@ -5,6 +5,9 @@
 // packet that follows it in presentation order is already known and gives the frame's end. One
 // decoded frame is kept ahead of the caller (the forward frame). Audio gaps between packets are
 // filled with silence, overlaps trimmed. Seeks avoid the demuxer when decoding forward is cheaper.
+// A video frame the decoder could not make a picture of (its packet was damaged: no picture and
+// a negative error code) is not handed out: the read that reaches it fails with that code, and
+// the next read goes on after it.
 //
 // Used by one thread at a time (the owning adaptor's worker); only the configuration bundle
 // locks itself, so that a producer thread may merge into it.
@@ -103,6 +106,10 @@ private:
     int32_t produceSilence(FramePtr& frame);
     void oweSilenceUntilForward(TarvoRational target);
     void releaseForwardFrame();
+    // The forward frame holds a decoded frame: a picture, or a damaged frame without one.
+    bool forwardHeld() const;
+    // The error code of a video frame whose picture could not be decoded, else 0.
+    int32_t damagedPictureError(const FramePtr& frame) const;
     FramePtr newDecoderFrame();
     bool canDecode() const;
 

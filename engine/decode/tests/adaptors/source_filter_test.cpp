@@ -3,17 +3,26 @@
 // the end of the stream, and a lost decoder is rebuilt once per call.
 #include "AdaptorTestSupport.h"
 #include "FakeReader.h"
+#include "TestClipWriter.h"
+#include "TestClips.h"
+#include "TestRemux.h"
 
 #include "GLFactory.h"
 #include "IGLContextProvider.h"
 #include "adaptors/DefaultFrameUtil.h"
 #include "adaptors/ReaderFilterAudioSource.h"
 #include "adaptors/ReaderFilterVideoSource.h"
+#include "decoders/ITarvoDecoder.h"
+#include "decoders/TarvoDecodeSession.h"
 #include "decoders/TarvoFFAudioFrame.h"
 #include "decoders/TarvoFFVideoFrame.h"
 #include "decoders/TarvoGlslFrame.h"
+#include "decoders/VideoDecoderVT.h"
 #include "demux/MltMediaFileInfo.h"
+#include "gl/MltPixelBuffer.h"
 #include "gl/lumo_gl.h"
+#include "reader/TarvoReaderConfig.h"
+#include "reader/TarvoStreamReader.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -179,6 +188,57 @@ TEST_F(VideoSourceTest, LostDecoderIsRebuiltOncePerCall)
     EXPECT_EQ(frame->getErrorCode(), -14);
     EXPECT_EQ(frame->getPtsInStreamTimeBase(), 1000);
     EXPECT_EQ(countTarvoLog("decode error: -10000"), 1);
+}
+
+// The session decoder's damaged picture through a real reader: the filter answers it as a read
+// failure (logged, a default frame with error code -14), never as a picture of the stream, and
+// reads the pictures after it as usual.
+TEST(VideoSourceOverTheSessionTest, ADamagedPictureIsAReadFailureNotAPicture)
+{
+    VideoDecoderVT::RegisterDecoderClass();
+    const std::string whole = TestClips::scratch("source_v30.mp4");
+    TestClipSpec spec;
+    spec.streams = "v";
+    spec.videoFrames = 30;
+    ASSERT_EQ(TestClipWriter::write(whole, spec), "");
+    const std::string damaged = TestClips::scratch("source_v30_damaged.mp4");
+    int64_t damagedPts = 0;
+    ASSERT_EQ(TestRemux::truncateEndOfFirstGroup(whole, damaged, 8, &damagedPts), "");
+
+    GLCurrent gl;
+    ASSERT_TRUE(gl.ok());
+    auto reader = std::make_shared<TarvoStreamReader>();
+    reader->getReaderConfigRef().SetInt(TarvoReaderConfig::kOutputColorDepth, 8);
+    reader->getReaderConfigRef().SetInt(TarvoReaderConfig::kPixelType, kMltPixelFormat_32BGRA);
+    ASSERT_GE(reader->openDemuxer(damaged), 0);
+    ASSERT_EQ(reader->selectDefaultVideoTrack(), 0);
+    ASSERT_EQ(reader->initDecoder(), 0);
+    ASSERT_NE(reader->getDecoder()->getFeatFlag() & kTarvoDecoderHardware, 0) << "not the session path";
+    clearTarvoLog();
+    ReaderFilterVideoSource filter(nullptr, reader, std::make_shared<DefaultFrameUtil>());
+
+    int failed = 0;
+    int pictures = 0;
+    for (int reads = 0; reads < 40 && !filter.isEOF(); ++reads) {
+        auto frame = filter.getNextFrame(0);
+        ASSERT_TRUE(frame);
+        if (filter.isEOF())
+            break;
+        if (frame->getErrorCode() != 0) {
+            ++failed;
+            EXPECT_EQ(frame->getErrorCode(), -14);
+            continue;
+        }
+        auto target = std::make_shared<TarvoGlslFrame>();
+        ASSERT_EQ(filter.finalizeFrame(frame, target, 1), 0) << frame->getPtsInStreamTimeBase();
+        EXPECT_NE(target->getGlsl(), nullptr) << frame->getPtsInStreamTimeBase();
+        EXPECT_NE(frame->getPtsInStreamTimeBase(), damagedPts);
+        ++pictures;
+    }
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(pictures, spec.videoFrames - 1);
+    // The filter's own line; the session logs its callback failure besides.
+    EXPECT_EQ(countTarvoLog("] decode error: " + std::to_string(TarvoDecodeSession::kBadData)), 1);
 }
 
 struct AudioFallbackCase

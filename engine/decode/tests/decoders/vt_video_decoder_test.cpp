@@ -413,14 +413,29 @@ TEST_F(VTDecoderTest, SendingBeforeStartLeavesTheDecoderIdle)
     EXPECT_EQ(decoder.receiveFrame(std::make_shared<TarvoFFVideoFrame>()), TARVO_EBUSY);
 }
 
-// Damaged data still gives a frame (without a picture), so the reader's count stays right.
-TEST_F(VTDecoderTest, ADamagedPacketGivesAFrameWithoutPicture)
+struct DamageCase
 {
-    OpenedInput input(clip("damaged.mp4", VideoClipSpec{}));
+    const char *name;
+    // Changes the packet's data in place or cuts it short.
+    void (*damage)(AVPacket *packet);
+};
+
+class VTDecoderDamageTest : public VTDecoderTest, public ::testing::WithParamInterface<DamageCase>
+{
+};
+
+// Damaged data still gives a frame, so the reader's count stays right; the frame has no picture
+// and carries the session's bad-data status, and it cannot become a texture: no black picture
+// stands in for it.
+TEST_P(VTDecoderDamageTest, GivesAFrameWithoutPictureThatCarriesTheFailure)
+{
+    VideoClipSpec spec;
+    spec.bFrames = 0;
+    OpenedInput input(clip(std::string("damaged_") + GetParam().name + ".mp4", spec));
     const int index = input.streamOf(AVMEDIA_TYPE_VIDEO);
     std::vector<AVPacket *> packets = input.packetsOf(index);
     AVPacket *damaged = av_packet_clone(packets[3]);
-    std::memset(damaged->data, 0xff, size_t(damaged->size));
+    GetParam().damage(damaged);
     std::vector<AVPacket *> sent(packets.begin(), packets.begin() + 3);
     sent.push_back(damaged);
     VideoDecoderVT decoder;
@@ -429,11 +444,35 @@ TEST_F(VTDecoderTest, ADamagedPacketGivesAFrameWithoutPicture)
     av_packet_free(&damaged);
     ASSERT_EQ(result.failure, 0);
     ASSERT_EQ(result.frames.size(), 4u);
+    GLCurrent gl;
+    ASSERT_TRUE(gl.ok());
     int withoutPicture = 0;
-    for (auto &frame : result.frames)
-        withoutPicture += vtFrame(frame).picture() == nullptr && frame->empty();
+    for (auto &frame : result.frames) {
+        auto target = std::make_shared<TarvoGlslFrame>();
+        const int32_t finalized = decoder.finalizeFrame(frame, target, 1);
+        if (vtFrame(frame).picture() != nullptr) {
+            EXPECT_EQ(frame->getErrorCode(), 0);
+            EXPECT_EQ(finalized, 0);
+            EXPECT_NE(target->getGlsl(), nullptr);
+            target->releaseGlsl();
+            continue;
+        }
+        ++withoutPicture;
+        EXPECT_TRUE(frame->empty());
+        EXPECT_EQ(frame->getPtsInStreamTimeBase(), packets[3]->pts);
+        EXPECT_EQ(frame->getErrorCode(), TarvoDecodeSession::kBadData);
+        EXPECT_EQ(finalized, TarvoDecodeSession::kBadData);
+        EXPECT_EQ(target->getGlsl(), nullptr);
+    }
     EXPECT_EQ(withoutPicture, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, VTDecoderDamageTest,
+    ::testing::Values(DamageCase{"overwritten", [](AVPacket *packet) { std::memset(packet->data, 0xff, size_t(packet->size)); }},
+                      // The NAL length field promises more than the packet holds.
+                      DamageCase{"truncated", [](AVPacket *packet) { av_shrink_packet(packet, 8); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct FinalizeCase
 {

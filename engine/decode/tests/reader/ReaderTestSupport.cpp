@@ -1,6 +1,7 @@
 #include "ReaderTestSupport.h"
 
 #include "FFmpegDeleters.h"
+#include "TestRemux.h"
 #include "base/tarvo_log.h"
 #include "decoders/TarvoFFAudioFrame.h"
 #include "reader/TarvoReaderConfig.h"
@@ -180,45 +181,26 @@ std::string writeAudioClip(const std::string& path, const AudioClipSpec& spec)
 
 std::string remuxWithHole(const std::string& source, const std::string& target, int from, TarvoRational shift)
 {
-    AVFormatContext* raw = nullptr;
-    int ret = avformat_open_input(&raw, source.c_str(), nullptr, nullptr);
-    if (ret < 0)
-        return failure("open", ret);
-    FormatContextPtr in(raw);
-    raw = nullptr;
-    if ((ret = avformat_alloc_output_context2(&raw, nullptr, nullptr, target.c_str())) < 0)
-        return failure("output", ret);
-    FormatContextPtr out(raw);
-    if (in->nb_streams != 1)
-        return "one stream expected";
-    AVStream* stream = avformat_new_stream(out.get(), nullptr);
-    if (!stream || avcodec_parameters_copy(stream->codecpar, in->streams[0]->codecpar) < 0)
-        return "no stream";
-    stream->codecpar->codec_tag = 0;
-    stream->time_base = in->streams[0]->time_base;
-    if ((ret = avio_open(&out->pb, target.c_str(), AVIO_FLAG_WRITE)) < 0)
-        return failure("avio_open", ret);
-    if ((ret = avformat_write_header(out.get(), nullptr)) < 0)
-        return failure("header", ret);
-    const AVRational inBase = in->streams[0]->time_base;
-    const int64_t ticks = tarvo_rescale_q2i(shift, TarvoRational{inBase.num, inBase.den}, TarvoRoundNearest);
-    PacketPtr packet(av_packet_alloc());
+    int64_t ticks = 0;
+    {
+        AVFormatContext* raw = nullptr;
+        const int ret = avformat_open_input(&raw, source.c_str(), nullptr, nullptr);
+        if (ret < 0)
+            return failure("open", ret);
+        FormatContextPtr in(raw);
+        if (in->nb_streams != 1)
+            return "one stream expected";
+        const AVRational inBase = in->streams[0]->time_base;
+        ticks = tarvo_rescale_q2i(shift, TarvoRational{inBase.num, inBase.den}, TarvoRoundNearest);
+    }
     bool moving = false;
-    for (int index = 0; av_read_frame(in.get(), packet.get()) >= 0; ++index) {
+    return TestRemux::copy(source, target, [&](int index, AVPacket* packet) {
         moving = moving || (index >= from && (packet->flags & AV_PKT_FLAG_KEY));
         if (moving) {
             packet->pts += ticks;
             packet->dts += ticks;
         }
-        av_packet_rescale_ts(packet.get(), inBase, stream->time_base);
-        packet->stream_index = 0;
-        packet->pos = -1;
-        if ((ret = av_interleaved_write_frame(out.get(), packet.get())) < 0)
-            return failure("write", ret);
-    }
-    if ((ret = av_write_trailer(out.get())) < 0)
-        return failure("trailer", ret);
-    return {};
+    });
 }
 
 std::unique_ptr<TarvoStreamReader> openReader(const std::string& path, bool audio, const tarvo::Bundle& config)

@@ -3,10 +3,16 @@
 #include "ReaderTestSupport.h"
 #include "TestClipWriter.h"
 #include "TestClips.h"
+#include "TestRemux.h"
 
+#include "decoders/ITarvoDecoder.h"
+#include "decoders/TarvoDecodeSession.h"
 #include "decoders/TarvoFrameBase.h"
 #include "decoders/TarvoFrameTime.h"
+#include "decoders/VideoDecoderVT.h"
 #include "demux/TarvoFFDemuxer.h"
+#include "gl/MltPixelBuffer.h"
+#include "reader/TarvoReaderConfig.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -266,6 +272,84 @@ TEST_F(VideoReadingTest, InitialPositionSeeksBeforeTheFirstFrame)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getPtsInStreamTimeBase(), keyframeAtOrBefore(seconds(2)));
     EXPECT_GT(frame->getPtsInStreamTimeBase(), 0);
+}
+
+// A clip whose last packet of the first group of pictures is cut short, read on the session
+// (hardware) path.
+class DamagedPictureReadingTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        VideoDecoderVT::RegisterDecoderClass();
+        const std::string whole = TestClips::scratch("reader_v30.mp4");
+        TestClipSpec spec;
+        spec.streams = "v";
+        spec.videoFrames = 30;
+        ASSERT_EQ(TestClipWriter::write(whole, spec), "");
+        path_ = TestClips::scratch("reader_v30_damaged.mp4");
+        ASSERT_EQ(TestRemux::truncateEndOfFirstGroup(whole, path_, 8, &damagedPts_), "");
+        packets_ = readPackets(path_);
+    }
+
+    std::unique_ptr<TarvoStreamReader> openOnTheSession()
+    {
+        tarvo::Bundle config;
+        config.SetInt(TarvoReaderConfig::kPixelType, kMltPixelFormat_32BGRA);
+        auto reader = openReader(path_, false, config);
+        EXPECT_NE(reader->getDecoder(), nullptr);
+        if (reader->getDecoder())
+            EXPECT_NE(reader->getDecoder()->getFeatFlag() & kTarvoDecoderHardware, 0) << "not the session path";
+        return reader;
+    }
+
+    LogCapture log_;
+    static inline std::string path_;
+    static inline int64_t damagedPts_ = 0;
+    static inline Packets packets_;
+};
+
+// The damaged picture is not handed out as an empty frame: the read that reaches it fails with
+// the session's bad-data status, and reading goes on with every other picture.
+TEST_F(DamagedPictureReadingTest, TheReadOfTheDamagedPictureFailsAndReadingGoesOn)
+{
+    auto reader = openOnTheSession();
+    std::vector<int64_t> pictures;
+    std::vector<int32_t> failures;
+    for (int reads = 0; reads < 100; ++reads) {
+        auto frame = reader->getNextFrame(0);
+        if (frame) {
+            EXPECT_FALSE(frame->empty()) << frame->getPtsInStreamTimeBase();
+            pictures.push_back(frame->getPtsInStreamTimeBase());
+            continue;
+        }
+        if (reader->getErrorCode() == AVERROR_EOF)
+            break;
+        failures.push_back(reader->getErrorCode());
+    }
+    EXPECT_EQ(failures, std::vector<int32_t>{TarvoDecodeSession::kBadData});
+    std::vector<int64_t> expected = packets_.pts;
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::find(expected.begin(), expected.end(), damagedPts_));
+    EXPECT_EQ(pictures, expected);
+    EXPECT_GE(log_.count("cannot be decoded"), 1);
+}
+
+// A read aimed at the damaged picture fails the same way; the picture after it is read as usual.
+TEST_F(DamagedPictureReadingTest, ATargetOnTheDamagedPictureFails)
+{
+    auto reader = openOnTheSession();
+    const TarvoRational at = tarvo_rational_make_iq(damagedPts_, packets_.timeBase);
+    EXPECT_EQ(reader->getSeekFrame(at, seconds(0), 0), nullptr);
+    EXPECT_EQ(reader->getErrorCode(), TarvoDecodeSession::kBadData);
+
+    std::vector<int64_t> sorted = packets_.pts;
+    std::sort(sorted.begin(), sorted.end());
+    const int64_t after = *std::upper_bound(sorted.begin(), sorted.end(), damagedPts_);
+    auto frame = reader->getNextFrame(tarvo_rational_make_iq(after, packets_.timeBase), seconds(0), 0);
+    ASSERT_NE(frame, nullptr) << reader->getErrorCode();
+    EXPECT_FALSE(frame->empty());
+    EXPECT_EQ(frame->getPtsInStreamTimeBase(), after);
 }
 
 } // namespace
