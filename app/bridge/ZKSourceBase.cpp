@@ -80,10 +80,11 @@ constexpr DumpItem kDumpItems[] = {
     {"[MLT]   originalPath:", "originalPath", DumpKind::Text},
 };
 
-void dumpItem(Mlt::Producer &producer, const DumpItem &item)
+// head: the log head of the dumping operation, whose line this is.
+void dumpItem(const QByteArray &head, Mlt::Producer &producer, const DumpItem &item)
 {
     pc_editor::InfoLogger line;
-    line << ZK_LOG_HEAD << item.label;
+    line << head.constData() << item.label;
     switch (item.kind) {
     case DumpKind::Text: {
         const char *text = producer.get(item.name);
@@ -276,8 +277,9 @@ void ZKSourceBase::printProducerInfo(const ProducerPtr &producer)
     pc_editor::InfoLogger() << ZK_LOG_HEAD << "[MLT]   duration:" << out - in + 1;
     pc_editor::InfoLogger() << ZK_LOG_HEAD << "[MLT]   get_length:" << std::int64_t(producer->get_length());
     pc_editor::InfoLogger() << ZK_LOG_HEAD << "[MLT]   position:" << std::int64_t(producer->position());
+    const QByteArray head = BridgeLogHead::make(__func__, __LINE__);
     for (const DumpItem &item : kDumpItems)
-        dumpItem(*producer, item);
+        dumpItem(head, *producer, item);
 }
 
 // ---------------------------------------------------------------------------------------------
