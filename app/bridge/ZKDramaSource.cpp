@@ -33,7 +33,7 @@ ZKDramaSource::ZKDramaSource(std::shared_ptr<ZKProfile> profile)
 
 ZKDramaSource::~ZKDramaSource()
 {
-    pc_editor::DebugLogger() << "Preview ~ZKDramaSource";
+    pc_editor::DebugLogger() << ZK_LOG_HEAD << "Preview ~ZKDramaSource";
 }
 
 std::shared_ptr<Mlt::Drama> ZKDramaSource::drama()

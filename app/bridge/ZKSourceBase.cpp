@@ -590,7 +590,7 @@ Vector ZKSourceBase::translate() const
 
 void ZKSourceBase::setSpeed(double speed)
 {
-    pc_editor::DebugLogger() << "ZKSource" << " setSpeed() speed = " << speed;
+    pc_editor::DebugLogger() << ZK_LOG_HEAD << "ZKSource" << " setSpeed() speed = " << speed;
     if (get_producer()) {
         set("speed", speed);
         clearSpeedCache();

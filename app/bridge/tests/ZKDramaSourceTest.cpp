@@ -16,6 +16,7 @@
 #include "mlt_repository.h"
 #include "mlt_transition.h"
 
+#include <QRegularExpression>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -325,6 +326,14 @@ TEST_F(ZKDramaSourceTest, DumpListsEveryTrackObject)
     EXPECT_EQ(capture.count("[MLT] ----- Source[ 0 ] -----"), 2);
     EXPECT_EQ(capture.count("[MLT] ========== End of ZKDramaSource Info =========="), 1);
     EXPECT_TRUE(capture.messages().front().startsWith("printInfo("));
+}
+
+TEST_F(ZKDramaSourceTest, DestructionIsLoggedWithItsHead)
+{
+    testing_support::MessageCapture capture;
+    drama.reset();
+    const QRegularExpression line(QStringLiteral("^~ZKDramaSource\\(\\d+\\): Preview ~ZKDramaSource$"));
+    EXPECT_EQ(capture.messages().filter(line).size(), 1) << capture.messages().join('\n').toStdString();
 }
 
 TEST_F(ZKDramaSourceTest, TransitionWrapperAnswersLengthOverlapAndSlug)
