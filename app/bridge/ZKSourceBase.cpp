@@ -3,6 +3,7 @@
 #include "BridgeLogHead.h"
 #include "EventTracker.h"
 #include "FilterType.h"
+#include "FuncCostLog.h"
 #include "MetaHelper.h"
 #include "MetadataErrorEvent.h"
 #include "PanoramaCompat.h"
@@ -11,7 +12,6 @@
 #include "StreamLogger.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cfloat>
@@ -183,24 +183,6 @@ int slotType(FilterType type)
 {
     return static_cast<int>(type);
 }
-
-// Logs how long the operation took when it returns.
-class CostLog
-{
-public:
-    explicit CostLog(const char *label)
-        : m_label(label)
-    {
-        m_timer.start();
-    }
-    ~CostLog() { pc_editor::InfoLogger() << "[FuncCostLog]" << m_label << m_timer.elapsed() << "ms"; }
-    CostLog(const CostLog &) = delete;
-    CostLog &operator=(const CostLog &) = delete;
-
-private:
-    const char *m_label;
-    QElapsedTimer m_timer;
-};
 
 } // namespace
 
@@ -941,7 +923,7 @@ void ZKSourceBase::setHdrLutModel(std::shared_ptr<ZKFilter> filter)
 
 std::pair<bool, QString> ZKSourceBase::fetchMetadata()
 {
-    const CostLog cost("ZKSourceBase.cpp:fetchMetadata");
+    const FuncCostLog cost("ZKSourceBase.cpp:fetchMetadata");
     if (!validMainProducer())
         return {false, QStringLiteral("null get_producer")};
     const ProducerPtr main = getMainProducer();
