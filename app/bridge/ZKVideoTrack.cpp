@@ -185,8 +185,8 @@ std::int64_t ZKVideoTrack::clipStart(ZKDramaSource &drama, int clip)
     if (isMainTrack(getTrackType(), getTrackIndex()))
         return drama.sourcePositionAtTractor(static_cast<ZKDramaTractorType>(getTrackType()), getTrackIndex(), clip,
                                              false);
-    // The engine gives a placed clip's position as the end of the clip before it; the gap up to
-    // the clip's own start lies in between.
+    // The engine gives a placed clip's position as the end of the clip before it, the gap up to
+    // the clip's start not counted: the clip's own record holds where it starts.
     mlt_position in = 0, length = 0, before = 0, after = 0;
     int overlap = 0;
     if (!drama.drama()->track_producer_info(getTrackType(), getTrackIndex(), clip, in, length, overlap, before, after,
