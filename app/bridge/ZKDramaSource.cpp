@@ -33,7 +33,7 @@ ZKDramaSource::ZKDramaSource(std::shared_ptr<ZKProfile> profile)
 
 ZKDramaSource::~ZKDramaSource()
 {
-    pc_editor::DebugLogger() << "Preview ~ZKDramaSource";
+    pc_editor::DebugLogger() << ZK_LOG_HEAD << "Preview ~ZKDramaSource";
 }
 
 std::shared_ptr<Mlt::Drama> ZKDramaSource::drama()
@@ -388,6 +388,9 @@ int ZKDramaSource::track_move_producer_to_position(ZKDramaTractorType type, int 
         if (moved && result >= 0 && target)
             target->appendSourceToList(moved);
         to->syncSourceList(*this);
+        // The moved clip's extra producers join the target's hidden tracks.
+        if (const auto video = std::dynamic_pointer_cast<ZKVideoTrack>(to))
+            video->reorderTrack(*this);
         pc_editor::ErrorLogger() << ZK_LOG_HEAD << "move source in different track, Logic Error!";
     }
     return result;

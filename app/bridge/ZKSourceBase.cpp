@@ -3,6 +3,7 @@
 #include "BridgeLogHead.h"
 #include "EventTracker.h"
 #include "FilterType.h"
+#include "FuncCostLog.h"
 #include "MetaHelper.h"
 #include "MetadataErrorEvent.h"
 #include "PanoramaCompat.h"
@@ -11,7 +12,6 @@
 #include "StreamLogger.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cfloat>
@@ -80,10 +80,11 @@ constexpr DumpItem kDumpItems[] = {
     {"[MLT]   originalPath:", "originalPath", DumpKind::Text},
 };
 
-void dumpItem(Mlt::Producer &producer, const DumpItem &item)
+// head: the log head of the dumping operation, whose line this is.
+void dumpItem(const QByteArray &head, Mlt::Producer &producer, const DumpItem &item)
 {
     pc_editor::InfoLogger line;
-    line << ZK_LOG_HEAD << item.label;
+    line << head.constData() << item.label;
     switch (item.kind) {
     case DumpKind::Text: {
         const char *text = producer.get(item.name);
@@ -183,24 +184,6 @@ int slotType(FilterType type)
     return static_cast<int>(type);
 }
 
-// Logs how long the operation took when it returns.
-class CostLog
-{
-public:
-    explicit CostLog(const char *label)
-        : m_label(label)
-    {
-        m_timer.start();
-    }
-    ~CostLog() { pc_editor::InfoLogger() << "[FuncCostLog]" << m_label << m_timer.elapsed() << "ms"; }
-    CostLog(const CostLog &) = delete;
-    CostLog &operator=(const CostLog &) = delete;
-
-private:
-    const char *m_label;
-    QElapsedTimer m_timer;
-};
-
 } // namespace
 
 ZKSourceBase::ZKSourceBase(std::shared_ptr<ZKProfile> profile)
@@ -276,8 +259,9 @@ void ZKSourceBase::printProducerInfo(const ProducerPtr &producer)
     pc_editor::InfoLogger() << ZK_LOG_HEAD << "[MLT]   duration:" << out - in + 1;
     pc_editor::InfoLogger() << ZK_LOG_HEAD << "[MLT]   get_length:" << std::int64_t(producer->get_length());
     pc_editor::InfoLogger() << ZK_LOG_HEAD << "[MLT]   position:" << std::int64_t(producer->position());
+    const QByteArray head = BridgeLogHead::make(__func__, __LINE__);
     for (const DumpItem &item : kDumpItems)
-        dumpItem(*producer, item);
+        dumpItem(head, *producer, item);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -588,7 +572,7 @@ Vector ZKSourceBase::translate() const
 
 void ZKSourceBase::setSpeed(double speed)
 {
-    pc_editor::DebugLogger() << "ZKSource" << " setSpeed() speed = " << speed;
+    pc_editor::DebugLogger() << ZK_LOG_HEAD << "ZKSource" << " setSpeed() speed = " << speed;
     if (get_producer()) {
         set("speed", speed);
         clearSpeedCache();
@@ -939,7 +923,7 @@ void ZKSourceBase::setHdrLutModel(std::shared_ptr<ZKFilter> filter)
 
 std::pair<bool, QString> ZKSourceBase::fetchMetadata()
 {
-    const CostLog cost("ZKSourceBase.cpp:fetchMetadata");
+    const FuncCostLog cost("ZKSourceBase.cpp:fetchMetadata");
     if (!validMainProducer())
         return {false, QStringLiteral("null get_producer")};
     const ProducerPtr main = getMainProducer();

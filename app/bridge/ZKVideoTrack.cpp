@@ -52,9 +52,16 @@ int ZKVideoTrack::appendSource(ZKDramaSource &drama, std::shared_ptr<ZKSource> s
     return 0;
 }
 
+bool ZKVideoTrack::isMainTrack(mlt_drama_tractor_type type, int trackIndex)
+{
+    return type == mlt_drama_tractor_video && trackIndex == 0;
+}
+
 int ZKVideoTrack::insertSourceAtPosition(ZKDramaSource &drama, std::shared_ptr<ZKSource> source,
                                          std::int64_t position)
 {
+    if (!isMainTrack(getTrackType(), getTrackIndex()))
+        return placeAtPosition(drama, std::move(source), position);
     if (position != 0) {
         pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Logic Error! Call in unsupported function.";
         return -1;
@@ -62,6 +69,15 @@ int ZKVideoTrack::insertSourceAtPosition(ZKDramaSource &drama, std::shared_ptr<Z
     ZKTrackBase::insertSourceAtClip(drama, std::move(source), 0);
     reorderTrack(drama);
     return 0;
+}
+
+// The engine series of a further track lays each clip at a start of its own, which is what the
+// project's further video tracks ask for; clip insertion by index has no meaning there.
+int ZKVideoTrack::placeAtPosition(ZKDramaSource &drama, std::shared_ptr<ZKSource> source, std::int64_t position)
+{
+    const int result = ZKTrackBase::insertSourceAtPosition(drama, std::move(source), position);
+    reorderTrack(drama);
+    return result < 0 ? result : 0;
 }
 
 int ZKVideoTrack::insertSourceAtClip(ZKDramaSource &drama, std::shared_ptr<ZKSource> source, int clip)
@@ -82,10 +98,17 @@ int ZKVideoTrack::replaceSource(ZKDramaSource &drama, std::shared_ptr<ZKSource> 
     return 0;
 }
 
-int ZKVideoTrack::moveSourceToPosition(ZKDramaSource &, int, int, std::int64_t)
+int ZKVideoTrack::moveSourceToPosition(ZKDramaSource &drama, int clip, int targetTrack, std::int64_t position)
 {
-    pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Logic Error! Call in unsupported function.";
-    return -1;
+    // The main track is a sequence: its clips have no position of their own to move to, and a
+    // clip taken onto it would not land where it was asked to.
+    if (isMainTrack(getTrackType(), getTrackIndex()) || isMainTrack(getTrackType(), targetTrack)) {
+        pc_editor::ErrorLogger() << ZK_LOG_HEAD << "Logic Error! Call in unsupported function.";
+        return -1;
+    }
+    const int result = ZKTrackBase::moveSourceToPosition(drama, clip, targetTrack, position);
+    reorderTrack(drama);
+    return result;
 }
 
 void ZKVideoTrack::onSpeedChanged(ZKSource &)
@@ -137,8 +160,7 @@ void ZKVideoTrack::placeExtraProducers(ZKDramaSource &drama, int clip)
             logTarget(drama, getTrackType(), getTrackIndex(), 0, *producers[0]);
             continue;
         }
-        const std::int64_t beginPos = drama.sourcePositionAtTractor(static_cast<ZKDramaTractorType>(getTrackType()),
-                                                                   getTrackIndex(), clip, false);
+        const std::int64_t beginPos = clipStart(drama, clip);
         const std::int64_t in = producers[0]->get_in();
         const std::int64_t out = producers[0]->get_out();
         producers[j]->set_in_and_out(in, out);
@@ -156,6 +178,21 @@ void ZKVideoTrack::placeExtraProducers(ZKDramaSource &drama, int clip)
             pc_editor::ErrorLogger() << ZK_LOG_HEAD << "track_insert_producer_at_position result=" << result;
         logTarget(drama, HIDDEN_AUDIO_TRACK_TYPE, hidden, int(j), *producers[j]);
     }
+}
+
+std::int64_t ZKVideoTrack::clipStart(ZKDramaSource &drama, int clip)
+{
+    if (isMainTrack(getTrackType(), getTrackIndex()))
+        return drama.sourcePositionAtTractor(static_cast<ZKDramaTractorType>(getTrackType()), getTrackIndex(), clip,
+                                             false);
+    // The engine gives a placed clip's position as the end of the clip before it, the gap up to
+    // the clip's start not counted: the clip's own record holds where it starts.
+    mlt_position in = 0, length = 0, before = 0, after = 0;
+    int overlap = 0;
+    if (!drama.drama()->track_producer_info(getTrackType(), getTrackIndex(), clip, in, length, overlap, before, after,
+                                            false))
+        return -1;
+    return in;
 }
 
 void ZKVideoTrack::logTarget(ZKDramaSource &drama, mlt_drama_tractor_type type, int index, int producerIndex,

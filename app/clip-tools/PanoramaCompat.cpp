@@ -47,17 +47,11 @@ PanoramaEXIFInfo PanoramaCompat::resolveEXIF(const QString &path)
     if (cached != _exifCache.constEnd())
         return *cached;
     const std::optional<MediaFacts> facts = mediaFactsOf(path);
-    const ZKSourceType fileType = facts ? facts->fileType : ZKSourceType{};
-    if (!FragmentModel::isImage(fileType)) {
-        _exifCache.insert(path, {});
-        return {};
-    }
-    if (facts->cylinder || path.contains(QStringLiteral("pano"), Qt::CaseInsensitive)) {
-        const PanoramaEXIFInfo panorama(2, 0);
-        _exifCache.insert(path, panorama);
-        return panorama;
-    }
-    // The photo's own metadata decides the rest; until it is read nothing is remembered, so a
-    // later call asks again.
-    return {};
+    // Without a reader of the photo's EXIF and XMP data nothing else can tell a panorama, and
+    // a photo is asked about on every position conversion: every answer is kept.
+    const bool image = facts && FragmentModel::isImage(facts->fileType);
+    const bool panorama = image && (facts->cylinder || path.contains(QStringLiteral("pano"), Qt::CaseInsensitive));
+    const PanoramaEXIFInfo info = panorama ? PanoramaEXIFInfo(2, 0) : PanoramaEXIFInfo();
+    _exifCache.insert(path, info);
+    return info;
 }

@@ -19,8 +19,8 @@ public:
     static bool isPanoramaImage(const QString &path);
     // The file's panorama and HDR kinds, remembered per path. A file that is no image is
     // {0, 0}; an image is panoramic when the engine finds spherical side data in it or its path
-    // holds "pano". The photo's EXIF and XMP data are not read yet: other images answer {0, 0}
-    // without being remembered.
+    // holds "pano". The photo's EXIF and XMP data are not read yet: other images answer {0, 0}.
+    // Each path is opened once per run.
     static PanoramaEXIFInfo resolveEXIF(const QString &path);
 
 private:

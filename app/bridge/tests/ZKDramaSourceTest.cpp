@@ -3,6 +3,7 @@
 // without media; the transitions come from a transition service the test registers, since the
 // engine has none of its own yet.
 #include "QTractorType.h"
+#include "SafeNestedLockGuard.h"
 #include "ZKDramaSource.h"
 #include "ZKNormalTrack.h"
 #include "ZKSingleSource.h"
@@ -16,12 +17,20 @@
 #include "mlt_repository.h"
 #include "mlt_transition.h"
 
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -30,6 +39,18 @@ constexpr const char *kTransitionService = "bridge.test.transition";
 void *makeTransition(mlt_profile, mlt_service_type, const char *, const void *)
 {
     return mlt_transition_new();
+}
+
+// The application object, made once: the pointer types and the QML singleton are registered
+// when it starts, as in the program. Never destroyed, so that no test outlives it.
+void ensureCoreApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "app_bridge_tests";
+    static char *argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
 }
 
 class ZKDramaSourceTest : public testing::Test
@@ -268,6 +289,36 @@ TEST_F(ZKDramaSourceTest, TransitionsGetTheirLengthOrNineTenthsOfASecond)
     EXPECT_EQ(capture.count("track is null."), 1);
 }
 
+TEST_F(ZKDramaSourceTest, ATransitionForClipMinusOneIsHandedToTheTrackUnchanged)
+{
+    drama->addSource_tractor_track(clip(90000), ZKDramaTractorVideo, 0);
+    drama->addSource_tractor_track(clip(90000), ZKDramaTractorVideo, 0);
+    testing_support::MessageCapture capture;
+    drama->plantTransitionRactorTrackClip(transition(0), ZKDramaTractorVideo, 0, -1);
+    EXPECT_EQ(capture.count("invalid args"), 0);
+    EXPECT_EQ(capture.count("[TransitionState][ZKDramaSource::plantTransition] normalized length"), 1);
+    const QStringList planted = capture.messages().filter("[TransitionState][ZKTrackBase::plantTransitionFilter]");
+    ASSERT_EQ(planted.size(), 1);
+    EXPECT_TRUE(planted.front().contains("clip= -1")) << planted.front().toStdString();
+    // The engine has no clip -1: neither clip got a transition.
+    EXPECT_EQ(drama->drama()->track_transition(ZKDramaTractorVideo, 0, 0), nullptr);
+    EXPECT_EQ(drama->drama()->track_transition(ZKDramaTractorVideo, 0, 1), nullptr);
+}
+
+TEST_F(ZKDramaSourceTest, PlayTimeIsReadByAThreadThatHoldsTheDramaLock)
+{
+    drama->addSource_tractor_track(clip(45000), ZKDramaTractorVideo, 0);
+    auto answer = std::make_shared<std::promise<std::int64_t>>();
+    std::future<std::int64_t> playtime = answer->get_future();
+    // Detached, so that a deadlock fails the test instead of hanging it.
+    std::thread([keep = drama, answer] {
+        SafeNestedLockGuard<Mlt::Drama> guard(keep->drama().get());
+        answer->set_value(keep->getPlaytime());
+    }).detach();
+    ASSERT_EQ(playtime.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(playtime.get(), 45000);
+}
+
 TEST_F(ZKDramaSourceTest, MovesBetweenTracksSynchroniseTheTarget)
 {
     const auto O = ZKDramaTractorOverlay;
@@ -327,6 +378,14 @@ TEST_F(ZKDramaSourceTest, DumpListsEveryTrackObject)
     EXPECT_TRUE(capture.messages().front().startsWith("printInfo("));
 }
 
+TEST_F(ZKDramaSourceTest, DestructionIsLoggedWithItsHead)
+{
+    testing_support::MessageCapture capture;
+    drama.reset();
+    const QRegularExpression line(QStringLiteral("^~ZKDramaSource\\(\\d+\\): Preview ~ZKDramaSource$"));
+    EXPECT_EQ(capture.messages().filter(line).size(), 1) << capture.messages().join('\n').toStdString();
+}
+
 TEST_F(ZKDramaSourceTest, TransitionWrapperAnswersLengthOverlapAndSlug)
 {
     const auto made = transition(30000);
@@ -365,6 +424,40 @@ TEST_F(ZKDramaSourceTest, TransitionKeepsItsProfileAlive)
     EXPECT_FALSE(weak.expired());
     made.reset();
     EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(ZKDramaSourceTest, PointerTypesAreKnownByNameAndTheProfileIsAProperty)
+{
+    // The names are registered when the application starts.
+    ensureCoreApplication();
+    EXPECT_EQ(QMetaType::fromName("ZKDramaSourcePtr"), QMetaType::fromType<ZKDramaSourcePtr>());
+    EXPECT_EQ(QMetaType::fromName("ZKProfilePtr"), QMetaType::fromType<ZKProfilePtr>());
+    const QVariant held = drama->property("profile");
+    ASSERT_EQ(held.metaType(), QMetaType::fromType<ZKProfilePtr>());
+    EXPECT_EQ(held.value<ZKProfilePtr>(), profile);
+}
+
+TEST(TractorTypeTest, QmlReadsTheTypesFromTheSingleton)
+{
+    ensureCoreApplication();
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml 2.0\n"
+                          "import QTractorType 1.0\n"
+                          "QtObject {\n"
+                          "    property var types: [QTractorType.audio, QTractorType.video, QTractorType.overlay,\n"
+                          "                         QTractorType.cover]\n"
+                          "}\n",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+        EXPECT_EQ(object->property("types").toList(), (QVariantList{0, 1, 2, 3}));
+        EXPECT_EQ(engine.singletonInstance<QTractorType *>(qmlTypeId("QTractorType", 1, 0, "QTractorType")),
+                  QTractorType::getInstance());
+    }
+    // The engine that went did not take the one instance with it.
+    EXPECT_EQ(QTractorType::getInstance()->video(), 1);
 }
 
 TEST(TractorTypeTest, NamesAndTheQmlSingleton)

@@ -7,6 +7,8 @@
 
 #include "MessageCapture.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -286,9 +288,13 @@ TEST_F(ZKSourceAccessorsTest, DumpListsTheMainProducerThenEachExtraTrack)
     }
     // 45 lines per producer, the head of the dump and of the extra tracks, a line per track.
     EXPECT_EQ(lines.size(), 3 * 45 + 2 + 2);
-    EXPECT_TRUE(lines.front().startsWith("printInfo(")) << lines.front().toStdString();
-    EXPECT_TRUE(lines.at(1).startsWith("printProducerInfo(")) << lines.at(1).toStdString();
-
+    // Every line names the operation that wrote it: the heads of the dump and of each track
+    // come from printInfo, the producers' lines from printProducerInfo.
+    const QRegularExpression dumpHead(QStringLiteral("^printInfo\\(\\d+\\): \\[MLT\\] (---|  Track\\[)"));
+    const QRegularExpression producerLine(QStringLiteral("^printProducerInfo\\(\\d+\\): \\[MLT\\]   [A-Za-z_.]+:"));
+    for (const QString &line : lines)
+        EXPECT_TRUE(dumpHead.match(line).hasMatch() || producerLine.match(line).hasMatch()) << line.toStdString();
+    EXPECT_EQ(lines.filter(dumpHead).size(), 4);
 }
 
 TEST_F(ZKSourceAccessorsTest, DumpOfASingleOrInvalidSourceHasNoExtraTracks)

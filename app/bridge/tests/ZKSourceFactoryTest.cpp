@@ -9,11 +9,14 @@
 
 #include "mlt_events.h"
 #include "mlt_factory.h"
+#include "mlt_frame.h"
 #include "mlt_producer.h"
 #include "mlt_properties.h"
+#include "mlt_service.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,55 @@ TEST_F(ZKSourceFactoryTest, ChoosesTheKindAndTellsEachProducerItsStream)
             for (size_t i = 1; i < producers.size(); ++i)
                 EXPECT_EQ(producers[i]->get_int("video_off"), c.producers[i].videoOff);
         }
+    }
+}
+
+// The pitch of the sound the producer plays from 0.1 s to 0.43 s, counted from the zero crossings
+// of its first channel: a tone of f Hz crosses zero 2f times a second.
+double pitchOf(Mlt::Producer &producer, double fps)
+{
+    constexpr int kRate = 48000;
+    const int ticksPerFrame = int(30000 / fps);
+    int crossings = 0;
+    int samplesSeen = 0;
+    std::int16_t last = 0;
+    for (int position = 3000; position < 13000; position += ticksPerFrame) {
+        producer.seek(position);
+        mlt_frame frame = nullptr;
+        if (mlt_service_get_frame(producer.get_service(), &frame, 0) != 0 || !frame)
+            return -1.0;
+        void *buffer = nullptr;
+        mlt_audio_format format = mlt_audio_s16;
+        int frequency = kRate, channels = 2, samples = int(kRate / fps);
+        const int got = mlt_frame_get_audio(frame, &buffer, &format, &frequency, &channels, &samples);
+        if (got != 0 || !buffer || format != mlt_audio_s16 || frequency != kRate) {
+            mlt_frame_close(frame);
+            return -1.0;
+        }
+        const auto *pcm = static_cast<const std::int16_t *>(buffer);
+        for (int i = 0; i < samples; ++i, ++samplesSeen) {
+            const std::int16_t value = pcm[i * channels];
+            if (samplesSeen > 0 && (value < 0) != (last < 0))
+                ++crossings;
+            last = value;
+        }
+        mlt_frame_close(frame);
+    }
+    return samplesSeen ? crossings / 2.0 / (double(samplesSeen) / kRate) : -1.0;
+}
+
+TEST_F(ZKSourceFactoryTest, EachProducerPlaysItsOwnAudioStream)
+{
+    TestClipSpec spec = AppTestMedia::streams("vaaa");
+    spec.toneHz = {440.0, 660.0, 880.0};
+    const std::string path = AppTestMedia::movie("three-tones.mp4", spec);
+    profile->set_frame_rate(30.0);
+    const auto source = ZKSourceFactory::create(profile, path.c_str(), -1);
+    const auto producers = source->getAllProducer();
+    ASSERT_EQ(producers.size(), spec.toneHz.size());
+    for (std::size_t k = 0; k < producers.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(pitchOf(*producers[k], profile->fps()), spec.toneHz[k], spec.toneHz[k] * 0.03);
     }
 }
 

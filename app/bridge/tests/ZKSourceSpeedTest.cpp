@@ -5,6 +5,10 @@
 #include "SpeedConvertCacheTable.h"
 #include "ZKSourceFactory.h"
 
+#include "MessageCapture.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,8 +57,11 @@ TEST_F(ZKSourceSpeedTest, AtSpeedOnePositionsAreTheirOwnWithoutAskingTheEngine)
 
 TEST_F(ZKSourceSpeedTest, ConstantSpeedReachesEveryProducerAndMapsBothWays)
 {
+    testing_support::MessageCapture capture;
     source->setSpeed(2.0);
     EXPECT_EQ(listener->speed, 1);
+    const QRegularExpression speedLine(QStringLiteral("^setSpeed\\(\\d+\\): ZKSource +setSpeed\\(\\) speed = +2$"));
+    EXPECT_EQ(capture.messages().filter(speedLine).size(), 1) << capture.messages().join('\n').toStdString();
     for (const auto &producer : source->getAllProducer()) {
         EXPECT_DOUBLE_EQ(producer->get_double("speed"), 2.0);
         EXPECT_EQ(producer->get_int("is_curve_speed"), 0);

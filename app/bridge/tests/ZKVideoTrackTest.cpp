@@ -53,12 +53,8 @@ protected:
         for (int clip = 0; clip < count; ++clip) {
             if (engine->track_producer_at_clip(kAudio, hidden, clip) != producers[j]->get_producer())
                 continue;
-            const int own = clipOf(source, track);
-            const std::int64_t start = engine->track_producer_position(kVideo, track, own, 0);
-            // On the hidden track a clip starts after the one before it and the gap between them.
-            mlt_position gap = -1, after = -1;
-            engine->track_producer_blank_at_clip(kAudio, hidden, clip, &gap, &after);
-            const std::int64_t at = engine->track_producer_position(kAudio, hidden, clip, 0) + gap;
+            const std::int64_t start = startOf(kVideo, track, clipOf(source, track));
+            const std::int64_t at = startOf(kAudio, hidden, clip);
             if (at != start)
                 return ::testing::AssertionFailure() << "at " << at << ", its clip starts at " << start;
             if (producers[j]->get_in() != producers[0]->get_in() || producers[j]->get_out() != producers[0]->get_out())
@@ -68,6 +64,15 @@ protected:
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "not on hidden track " << hidden;
+    }
+
+    // Where the clip starts: after the one before it and the gap between them.
+    std::int64_t startOf(ZKDramaTractorType type, int track, int clip)
+    {
+        const auto engine = drama->drama();
+        mlt_position gap = -1, after = -1;
+        engine->track_producer_blank_at_clip(type, track, clip, &gap, &after);
+        return engine->track_producer_position(type, track, clip, 0) + gap;
     }
 
     int clipOf(const std::shared_ptr<ZKSource> &source, int track)
@@ -154,6 +159,77 @@ TEST_F(ZKVideoTrackTest, OneHiddenTrackPerVideoTrack)
     EXPECT_TRUE(placed(second, 1, 101, 1));
     EXPECT_EQ(hiddenCount(100), 1);
     EXPECT_EQ(hiddenCount(101), 1);
+}
+
+// Whether the drama's frame at the position shows a decoded picture rather than the blank test
+// card of a position where nothing plays.
+bool showsAPicture(Mlt::Drama &engine, std::int64_t position)
+{
+    engine.seek(position);
+    mlt_frame frame = nullptr;
+    if (mlt_service_get_frame(engine.get_service(), &frame, 0) != 0 || !frame)
+        return false;
+    // Asked before the image is fetched, which empties the frame's image stack.
+    const bool card = mlt_frame_is_test_card(frame);
+    uint8_t *image = nullptr;
+    mlt_image_format format = mlt_image_none;
+    int width = 0;
+    int height = 0;
+    const bool shown = !card && mlt_frame_get_image(frame, &image, &format, &width, &height, 0) == 0 && image;
+    mlt_frame_close(frame);
+    return shown;
+}
+
+TEST_F(ZKVideoTrackTest, AFurtherVideoTrackPlacesEachClipAtItsOwnPosition)
+{
+    constexpr std::int64_t start = 60000; // two seconds in
+    const auto placedClip = open("vaa");
+    const auto early = open("vaa");
+    testing_support::MessageCapture capture;
+    EXPECT_EQ(drama->insertSource_tractor_track_position(placedClip, kVideo, 1, start), 0);
+    EXPECT_EQ(drama->insertSource_tractor_track_position(early, kVideo, 1, 0), 0);
+    EXPECT_EQ(capture.count("Logic Error! Call in unsupported function."), 0);
+    ASSERT_EQ(drama->sourceCountAtTractor_track(kVideo, 1), 2);
+    EXPECT_EQ(drama->source_tractor_track_clip(kVideo, 1, 1), placedClip);
+    EXPECT_EQ(drama->getTrackProducerClipAt(kVideo, 1, start + 100), 1);
+    EXPECT_EQ(startOf(kVideo, 1, 1), start);
+
+    // The clip plays from its position on, and nothing plays in the gap before it.
+    Mlt::Drama &engine = *drama->drama();
+    EXPECT_TRUE(showsAPicture(engine, start + 1000));
+    EXPECT_FALSE(showsAPicture(engine, start - 15000));
+    EXPECT_TRUE(showsAPicture(engine, 1000));
+
+    // The second audio streams stand on the track's own hidden track, each at its clip's start.
+    EXPECT_EQ(hiddenCount(101), 2);
+    EXPECT_TRUE(placed(placedClip, 1, 101, 1));
+    EXPECT_TRUE(placed(early, 1, 101, 1));
+    EXPECT_EQ(hiddenCount(100), 0);
+
+    // A replacement takes the clip's place, and its extra producer follows.
+    const auto replacement = open("vaa");
+    EXPECT_EQ(drama->trackReplaceProducer(replacement, kVideo, 1, 1), 0);
+    EXPECT_EQ(startOf(kVideo, 1, 1), start);
+    EXPECT_TRUE(placed(replacement, 1, 101, 1));
+    EXPECT_FALSE(placed(placedClip, 1, 101, 1));
+    EXPECT_EQ(hiddenCount(101), 2);
+
+    // A move to another position, on the track or onto a third one, takes the extra producer
+    // along; the main track, a sequence, takes no clip at a position.
+    EXPECT_GE(drama->track_move_producer_to_position(kVideo, 1, 1, 1, 90000), 0);
+    EXPECT_EQ(startOf(kVideo, 1, 1), 90000);
+    EXPECT_TRUE(placed(replacement, 1, 101, 1));
+    drama->addSource_tractor_track(open("va"), kVideo, 2);
+    EXPECT_GE(drama->track_move_producer_to_position(kVideo, 1, 1, 2, 30000), 0);
+    EXPECT_EQ(drama->source_tractor_track_clip(kVideo, 2, 1), replacement);
+    EXPECT_TRUE(placed(replacement, 1, 102, 2));
+    EXPECT_EQ(hiddenCount(101), 1);
+    EXPECT_TRUE(placed(early, 1, 101, 1));
+    drama->addSource_tractor_track(open("va"), kVideo, 0);
+    testing_support::MessageCapture refusal;
+    EXPECT_EQ(drama->track_move_producer_to_position(kVideo, 1, 0, 0, 0), -1);
+    EXPECT_EQ(refusal.count("Logic Error! Call in unsupported function."), 1);
+    EXPECT_EQ(drama->sourceCountAtTractor_track(kVideo, 1), 1);
 }
 
 TEST_F(ZKVideoTrackTest, HidingTheVideoTrackHidesItsHiddenTracks)

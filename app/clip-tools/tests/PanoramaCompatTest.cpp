@@ -3,9 +3,13 @@
 #include "AppTestMedia.h"
 #include "PanoramaCompat.h"
 
+#include "mlt_events.h"
+#include "mlt_factory.h"
+
 #include <QDir>
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,37 @@ TEST(PanoramaCompatTest, AnswerForAPathStaysWhenTheFileChanges)
     // Now a file the engine cannot open: no image any more, were it asked again.
     std::ofstream(path, std::ios::trunc) << "not a picture";
     EXPECT_TRUE(PanoramaCompat::isPanoramaImage(QString::fromStdString(path)));
+}
+
+void countOpen(mlt_properties, void *counter, const char *, const void *, void *)
+{
+    ++*static_cast<int *>(counter);
+}
+
+// How many producers the engine makes while the call runs.
+int engineOpensDuring(const std::function<void()> &call)
+{
+    int opens = 0;
+    mlt_events_listen(mlt_factory_event_object(), &opens, "producer-create-done",
+                      reinterpret_cast<mlt_listener>(countOpen));
+    call();
+    mlt_events_disconnect(mlt_factory_event_object(), &opens);
+    return opens;
+}
+
+TEST(PanoramaCompatTest, EachPathIsOpenedOnceAndThenLookedUp)
+{
+    const QString plain = QString::fromStdString(AppTestMedia::photo("looked-up.png"));
+    const QString named = QString::fromStdString(AppTestMedia::photo("looked-up-pano.png"));
+    const QString video = QString::fromStdString(AppTestMedia::movie("looked-up.mp4", AppTestMedia::streams("va")));
+    for (const QString &path : {plain, named, video}) {
+        SCOPED_TRACE(path.toStdString());
+        bool first = false;
+        EXPECT_GT(engineOpensDuring([&] { first = PanoramaCompat::isPanoramaImage(path); }), 0);
+        bool again = !first;
+        EXPECT_EQ(engineOpensDuring([&] { again = PanoramaCompat::isPanoramaImage(path); }), 0);
+        EXPECT_EQ(again, first);
+    }
 }
 
 } // namespace

@@ -93,6 +93,14 @@ protected:
                                                &after);
         return before;
     }
+    qint64 startOf(ZKDramaTractorType type, int track, int clip) const
+    {
+        mlt_parallel_entry entry =
+            mlt_drama_track_producer_info(engine(), static_cast<mlt_drama_tractor_type>(type), track, clip);
+        const qint64 start = entry ? entry->frame_in : -1;
+        mlt_parallel_entry_close(entry);
+        return start;
+    }
     int clipAt(ZKDramaTractorType type, int track, qint64 position) const
     {
         return mlt_drama_track_producer_clip_at_position(engine(), static_cast<mlt_drama_tractor_type>(type), track,
@@ -106,18 +114,15 @@ protected:
     std::shared_ptr<ZKDramaSource> drama = std::make_shared<ZKDramaSource>(profile);
 };
 
-TEST_F(ProjectEngineBuildTest, MainVideoTrackIsASequenceAndFurtherVideoTracksTakeNoClipsAtPositions)
+TEST_F(ProjectEngineBuildTest, MainVideoTrackIsASequenceAndOtherTracksPlaceClipsAtTheirPositions)
 {
     TractorModel tractor;
     auto main = std::make_shared<TrackModel>();
     main->addSourceModel(clip<VideoSourceModel>("a.mp4", 5000));
     main->addSourceModel(clip<VideoSourceModel>("b.mp4", 0));
-    // A further video track of the engine is a multitrack series, which takes no clip inserted by
-    // index (the video track object's way of placing one at position 0), and the video track
-    // object refuses every other position.
     auto overlay = std::make_shared<TrackModel>();
-    overlay->addSourceModel(clip<VideoSourceModel>("a.mp4", 0));
-    overlay->addSourceModel(clip<VideoSourceModel>("b.mp4", 1000));
+    overlay->addSourceModel(clip<VideoSourceModel>("a.mp4", 1000));
+    overlay->addSourceModel(clip<VideoSourceModel>("b.mp4", 0));
     overlay->setVisibility(VideoInvisible);
     tractor.addTrack(main);
     tractor.addTrack(std::make_shared<TrackModel>());
@@ -128,9 +133,15 @@ TEST_F(ProjectEngineBuildTest, MainVideoTrackIsASequenceAndFurtherVideoTracksTak
     ASSERT_EQ(count(ZKDramaTractorVideo, 0), 2);
     EXPECT_EQ(clipAt(ZKDramaTractorVideo, 0, 0), 0) << "list order, whatever the track positions say";
     EXPECT_EQ(clipAt(ZKDramaTractorVideo, 0, kClipLength), 1);
-    EXPECT_EQ(count(ZKDramaTractorVideo, 2), 0);
-    EXPECT_EQ(capture.count("Logic Error! Call in unsupported function."), 1);
     EXPECT_EQ(blankBefore(ZKDramaTractorVideo, 0, 0), 0);
+    // The engine keeps a placed track's clips in the order of their positions.
+    ASSERT_EQ(count(ZKDramaTractorVideo, 2), 2);
+    EXPECT_EQ(startOf(ZKDramaTractorVideo, 2, 0), 0);
+    EXPECT_EQ(startOf(ZKDramaTractorVideo, 2, 1), 1000);
+    EXPECT_STREQ(mlt_properties_get(mlt_producer_properties(producerAt(ZKDramaTractorVideo, 2, 1)), "originalPath"),
+                 folder.filePath("a.mp4").toUtf8().constData());
+    EXPECT_EQ(capture.count("Logic Error! Call in unsupported function."), 0);
+    EXPECT_EQ(mlt_drama_track_invisibility(engine(), mlt_drama_tractor_video, 2), VideoInvisible);
     EXPECT_EQ(mlt_drama_track_invisibility(engine(), mlt_drama_tractor_video, 0), AllVisible);
 
     mlt_properties first = mlt_producer_properties(producerAt(ZKDramaTractorVideo, 0, 0));

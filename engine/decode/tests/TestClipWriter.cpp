@@ -111,7 +111,7 @@ int writeVideo(AVFormatContext* out, Track& track, const TestClipSpec& spec)
     return ret < 0 ? ret : writePackets(out, track, nullptr);
 }
 
-int writeAudio(AVFormatContext* out, Track& track, const TestClipSpec& spec)
+int writeAudio(AVFormatContext* out, Track& track, const TestClipSpec& spec, double toneHz)
 {
     AVCodecContext* enc = track.encoder.get();
     FramePtr frame(av_frame_alloc());
@@ -128,7 +128,7 @@ int writeAudio(AVFormatContext* out, Track& track, const TestClipSpec& spec)
         for (int c = 0; c < enc->ch_layout.nb_channels; ++c) {
             float* samples = reinterpret_cast<float*>(frame->data[c]);
             for (int i = 0; i < count; ++i)
-                samples[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * (written + i) / spec.sampleRate));
+                samples[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * toneHz * (written + i) / spec.sampleRate));
         }
         frame->pts = written;
         written += count;
@@ -199,11 +199,15 @@ std::string TestClipWriter::write(const std::string& path, const TestClipSpec& s
         return describe("avio_open", ret);
     if ((ret = avformat_write_header(out.get(), nullptr)) < 0)
         return describe("avformat_write_header", ret);
+    size_t audioStreams = 0;
     for (size_t i = 0; i < tracks.size() && ret >= 0; ++i) {
         const char kind = spec.streams[i];
-        ret = kind == 'v' ? writeVideo(out.get(), tracks[i], spec)
-              : kind == 'a' ? writeAudio(out.get(), tracks[i], spec)
-                            : writeMetadataSample(out.get(), tracks[i]);
+        if (kind == 'a') {
+            const size_t index = audioStreams++;
+            ret = writeAudio(out.get(), tracks[i], spec, index < spec.toneHz.size() ? spec.toneHz[index] : 440.0);
+        } else {
+            ret = kind == 'v' ? writeVideo(out.get(), tracks[i], spec) : writeMetadataSample(out.get(), tracks[i]);
+        }
     }
     if (ret < 0)
         return describe("encoding", ret);

@@ -1,9 +1,10 @@
 // Writes small generated clips for the tests with plain FFmpeg calls: a moving 64x64 picture,
-// a 440 Hz tone and, on request, a camera-metadata track.
+// a tone (440 Hz unless asked otherwise) and, on request, a camera-metadata track.
 #ifndef ENGINE_DECODE_TESTS_TEST_CLIP_WRITER_H
 #define ENGINE_DECODE_TESTS_TEST_CLIP_WRITER_H
 
 #include <string>
+#include <vector>
 
 struct TestClipSpec
 {
@@ -16,6 +17,9 @@ struct TestClipSpec
     int height = 64;
     int sampleRate = 48000;
     int audioSamples = 48000;
+    // The tone of each audio stream, in the order of the audio streams; 440 Hz for a stream
+    // past the end of the list.
+    std::vector<double> toneHz;
 };
 
 class TestClipWriter
