@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/hwcontext.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
@@ -42,24 +43,15 @@ bool operator==(const ColorSpaceSetting& a, const ColorSpaceSetting& b)
 
 int pixfmt2BitDepth(AVPixelFormat format)
 {
-    switch (format) {
-    case AV_PIX_FMT_YUV420P10LE:
-    case AV_PIX_FMT_YUVA420P10LE:
-    case AV_PIX_FMT_P010LE:
-        return 10;
-    case AV_PIX_FMT_QSV:
-    case AV_PIX_FMT_MMAL:
-    case AV_PIX_FMT_D3D11VA_VLD:
-    case AV_PIX_FMT_CUDA:
-    case AV_PIX_FMT_VIDEOTOOLBOX:
-    case AV_PIX_FMT_MEDIACODEC:
-    case AV_PIX_FMT_D3D11:
-        return -1;
-    case AV_PIX_FMT_NONE:
+    if (format == AV_PIX_FMT_NONE)
         return -2;
-    default:
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor)
         return 8;
-    }
+    // A hardware surface's samples are those of the software format behind it.
+    if (descriptor->flags & AV_PIX_FMT_FLAG_HWACCEL)
+        return -1;
+    return descriptor->nb_components > 0 && descriptor->comp[0].depth > 0 ? descriptor->comp[0].depth : 8;
 }
 
 namespace {

@@ -38,8 +38,9 @@ inline bool operator!=(const ColorSpaceSetting& a, const ColorSpaceSetting& b)
     return !(a == b);
 }
 
-// 10 for the 10-bit formats the decoders produce, -1 for hardware surface formats (their
-// depth is that of the software format behind them), -2 for AV_PIX_FMT_NONE, else 8.
+// The bits of one sample of the format's first component (8 for yuv420p and nv12, 10 for
+// yuv422p10le and p010le, 12 for yuv420p12le, ...); -1 for hardware surface formats (their depth
+// is that of the software format behind them), -2 for AV_PIX_FMT_NONE.
 int pixfmt2BitDepth(AVPixelFormat format);
 
 // Unpacks the engine's colour-space word; range is full for RGB (matrix 0) or when asked,

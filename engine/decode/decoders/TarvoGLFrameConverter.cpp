@@ -178,6 +178,8 @@ int32_t TarvoGLFrameConverter::initScaler(const AVFrame *frame, const ColorSpace
     ColorSpaceSetting rgb = source;
     rgb.matrix = AVCOL_SPC_RGB;
     rgb.range = AVCOL_RANGE_JPEG;
+    // The renderer reads normalised RGB here: the source's sample depth no longer applies.
+    rgb.bitDepth = 8;
     renderer_ = std::make_shared<ColorSpaceRenderer>(rgb, output, COL_TEX_2D, COL_OUT_RGBA);
     renderer_->init(nullptr);
     return renderer_->ready() ? 0 : TARVO_ENOTSUP;

@@ -9,6 +9,8 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -104,10 +106,57 @@ TEST(ColorSpaceSettingTest, HardwareFormatsTakeTheSoftwareFormatsDepth)
     EXPECT_EQ(ColorSpaceSetting::createFromAvCodecctx(context, false).bitDepth, 8);
     avcodec_free_context(&context);
 
-    EXPECT_EQ(pixfmt2BitDepth(AV_PIX_FMT_YUVA420P10LE), 10);
-    EXPECT_EQ(pixfmt2BitDepth(AV_PIX_FMT_CUDA), -1);
-    EXPECT_EQ(pixfmt2BitDepth(AV_PIX_FMT_NONE), -2);
-    EXPECT_EQ(pixfmt2BitDepth(AV_PIX_FMT_YUV422P10LE), 8); // only the formats the decoders produce
+}
+
+struct DepthCase
+{
+    AVPixelFormat format;
+    int depth;
+};
+
+class PixelFormatDepthTest : public ::testing::TestWithParam<DepthCase>
+{
+};
+
+// The bits of one sample, for every layout a decoder may hand over; a hardware surface has no
+// depth of its own.
+TEST_P(PixelFormatDepthTest, IsTheSampleDepthOfTheLayout)
+{
+    EXPECT_EQ(pixfmt2BitDepth(GetParam().format), GetParam().depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColorSpaceSettingTest, PixelFormatDepthTest,
+    ::testing::Values(DepthCase{AV_PIX_FMT_YUV420P, 8}, DepthCase{AV_PIX_FMT_YUVJ422P, 8}, DepthCase{AV_PIX_FMT_NV12, 8},
+                      DepthCase{AV_PIX_FMT_RGBA, 8}, DepthCase{AV_PIX_FMT_YUV420P10LE, 10},
+                      DepthCase{AV_PIX_FMT_YUVA420P10LE, 10}, DepthCase{AV_PIX_FMT_P010LE, 10},
+                      DepthCase{AV_PIX_FMT_YUV422P10LE, 10}, DepthCase{AV_PIX_FMT_YUV444P10LE, 10},
+                      DepthCase{AV_PIX_FMT_YUV422P10BE, 10}, DepthCase{AV_PIX_FMT_GRAY10LE, 10},
+                      DepthCase{AV_PIX_FMT_YUV420P12LE, 12}, DepthCase{AV_PIX_FMT_YUV444P12LE, 12},
+                      DepthCase{AV_PIX_FMT_P016LE, 16}, DepthCase{AV_PIX_FMT_RGBA64LE, 16},
+                      DepthCase{AV_PIX_FMT_VAAPI, -1}, DepthCase{AV_PIX_FMT_VIDEOTOOLBOX, -1},
+                      DepthCase{AV_PIX_FMT_CUDA, -1}, DepthCase{AV_PIX_FMT_NONE, -2}),
+    [](const auto& info) {
+        const char* name = info.param.format == AV_PIX_FMT_NONE ? "none" : av_get_pix_fmt_name(info.param.format);
+        return std::string(name);
+    });
+
+// A 4:2:2 or 4:4:4 10-bit stream is a 10-bit source, whether the codec context or the picture
+// describes it.
+TEST(ColorSpaceSettingTest, DeepLayoutsGiveDeepSettings)
+{
+    AVCodecContext* context = avcodec_alloc_context3(nullptr);
+    ASSERT_NE(context, nullptr);
+    AVFrame* frame = av_frame_alloc();
+    ASSERT_NE(frame, nullptr);
+    for (AVPixelFormat format : {AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUV444P10LE}) {
+        context->pix_fmt = format;
+        frame->format = format;
+        EXPECT_EQ(ColorSpaceSetting::createFromAvCodecctx(context, false).bitDepth, 10) << av_get_pix_fmt_name(format);
+        EXPECT_EQ(ColorSpaceSetting::createFromAvFrame(frame, false).bitDepth, 10) << av_get_pix_fmt_name(format);
+    }
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
 }
 
 TEST(ColorSpaceSettingTest, PixelFormatsToTextureLayouts)
