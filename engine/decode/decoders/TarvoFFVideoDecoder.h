@@ -67,7 +67,9 @@ private:
     int32_t state_ = kTarvoDecoderIdle;
     ColorSpaceSetting sourceSetting_{1, 1, 1, 1, 8};
     ColorSpaceSetting outputSetting_{0, 2, 1, 1, 8};
-    TarvoGLFrameConverter converter_;
+    // Its renderer set-ups are logged at error level: in a release log, where only errors are
+    // kept, they show that pictures went the software way.
+    TarvoGLFrameConverter converter_{TARVO_LOG_LEVEL_ERROR};
 };
 
 std::shared_ptr<ITarvoDecoder> createTarvoFFVideoDecoder();

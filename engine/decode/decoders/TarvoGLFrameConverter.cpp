@@ -106,13 +106,13 @@ int32_t TarvoGLFrameConverter::build(const AVFrame *frame, const ColorSpaceSetti
     source_ = source;
     output_ = output;
     if (usesPlanePath(frame->format)) {
-        TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "Decoder init swopengl renderer!");
+        TARVO_LOG(setUpLogLevel_, TARVO_LOG_MODULE_DECODER, "Decoder init swopengl renderer!");
         if (initPlanes(frame, source, output) == 0) {
             path_ = Path::Planes;
             return 0;
         }
-        // The picture still reaches the renderer, converted to RGB first.
-        TARVO_LOGE(TARVO_LOG_MODULE_DECODER, "plane path unavailable for %s, converting through swscale",
+        // The picture still reaches the renderer, converted to RGB first: slower, not wrong.
+        TARVO_LOGI(TARVO_LOG_MODULE_DECODER, "plane path unavailable for %s, converting through swscale",
                    av_get_pix_fmt_name(AVPixelFormat(frame->format)));
         release();
         context_ = MltContext::currentContextIdentity();

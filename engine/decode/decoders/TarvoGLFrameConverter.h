@@ -18,6 +18,7 @@
 #ifndef TARVO_GL_FRAME_CONVERTER_H
 #define TARVO_GL_FRAME_CONVERTER_H
 
+#include "base/tarvo_log.h"
 #include "color/ColorSpaceSetting.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ class ColorSpaceRenderer;
 class TarvoGLFrameConverter
 {
 public:
+    // A renderer set-up is routine, once per stream and size.
+    static constexpr int kDefaultSetUpLogLevel = TARVO_LOG_LEVEL_DEBUG;
+
     enum class Path
     {
         None,
@@ -39,7 +43,9 @@ public:
         Scaler
     };
 
-    TarvoGLFrameConverter() = default;
+    // setUpLogLevel: the base-library log level of the line that announces a plane renderer's
+    // set-up ("Decoder init swopengl renderer!").
+    explicit TarvoGLFrameConverter(int setUpLogLevel = kDefaultSetUpLogLevel) : setUpLogLevel_(setUpLogLevel) {}
     ~TarvoGLFrameConverter();
     TarvoGLFrameConverter(const TarvoGLFrameConverter &) = delete;
     TarvoGLFrameConverter &operator=(const TarvoGLFrameConverter &) = delete;
@@ -68,6 +74,7 @@ private:
     int32_t uploadScaled(const AVFrame *frame);
     void draw(glsl_texture_s *target);
 
+    int setUpLogLevel_ = kDefaultSetUpLogLevel;
     Path path_ = Path::None;
     bool invalidated_ = false;
     void *context_ = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 struct LogCapture
 {
     std::mutex mutex;
-    std::vector<std::string> lines;
+    std::vector<std::pair<int, std::string>> lines; // level, text
 };
 
 LogCapture &logCapture()
@@ -27,13 +28,13 @@ LogCapture &logCapture()
     return *capture;
 }
 
-void captureLog(int, const char *, const char *format, va_list arguments)
+void captureLog(int level, const char *, const char *format, va_list arguments)
 {
     char text[4096];
     std::vsnprintf(text, sizeof text, format, arguments);
     LogCapture &capture = logCapture();
     std::lock_guard<std::mutex> lock(capture.mutex);
-    capture.lines.push_back(text);
+    capture.lines.emplace_back(level, text);
 }
 
 } // namespace
@@ -74,13 +75,13 @@ void clearTarvoLog()
     capture.lines.clear();
 }
 
-int countTarvoLog(const std::string &fragment)
+int countTarvoLog(const std::string &fragment, int minimumLevel)
 {
     LogCapture &capture = logCapture();
     std::lock_guard<std::mutex> lock(capture.mutex);
     int count = 0;
-    for (const std::string &line : capture.lines)
-        count += line.find(fragment) != std::string::npos;
+    for (const auto &[level, line] : capture.lines)
+        count += level >= minimumLevel && line.find(fragment) != std::string::npos;
     return count;
 }
 

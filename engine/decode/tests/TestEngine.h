@@ -12,8 +12,8 @@ void stopTestEngine();
 
 // Log lines since the last clear.
 void clearTarvoLog();
-// How many captured lines contain the fragment.
-int countTarvoLog(const std::string &fragment);
+// How many captured lines of that tarvo level or above contain the fragment.
+int countTarvoLog(const std::string &fragment, int minimumLevel = 0);
 
 // The engine's shared GL context, current on this thread for the scope.
 class GLCurrent

@@ -10,6 +10,7 @@
 
 #include "GLFactory.h"
 #include "GLProviderApple.h"
+#include "base/tarvo_log.h"
 #include "TarvoErrors.h"
 #include "decoders/TarvoFFVideoDecoder.h"
 #include "decoders/TarvoFFVideoFrame.h"
@@ -266,6 +267,8 @@ TEST_F(PlaneFallbackTest, PicturesWhosePlanesCannotBeUploadedTakeTheScalerPath)
             EXPECT_LE(error, kMaximumError) << av_get_pix_fmt_name(AVPixelFormat(picture->format));
         }
         EXPECT_EQ(countTarvoLog("converting through swscale"), 2) << (session ? "session" : "software");
+        // A slower path, not a failure.
+        EXPECT_EQ(countTarvoLog("converting through swscale", TARVO_LOG_LEVEL_WARN), 0);
     }
 }
 

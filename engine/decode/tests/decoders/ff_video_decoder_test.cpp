@@ -6,6 +6,7 @@
 #include "DecoderTestEnvironment.h"
 #include "TestClipWriter.h"
 #include "TestFolder.h"
+#include "base/tarvo_log.h"
 #include "TarvoErrors.h"
 #include "decoders/TarvoFFVideoDecoder.h"
 #include "decoders/TarvoFFVideoFrame.h"
@@ -263,11 +264,14 @@ TEST_P(FFVideoDecoderPathTest, PicturesBecomeRgbTexturesBuiltOncePerConfiguratio
     EXPECT_NEAR(converted.b, expected.b, 3.0);
 
     ASSERT_EQ(decoder.finalizeFrame(result.frames[1], target, 1), 0);
-    EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!"), c.planePath ? 1 : 0) << "built once";
+    // The software decoder's renderer set-up is reported at error level.
+    EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!", TARVO_LOG_LEVEL_ERROR), c.planePath ? 1 : 0)
+        << "built once";
     ASSERT_EQ(decoder.stop(), 0);
     ASSERT_EQ(startFor(decoder, input, index), 0);
     ASSERT_EQ(decoder.finalizeFrame(result.frames[2], target, 1), 0);
-    EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!"), c.planePath ? 2 : 0) << "rebuilt after configure";
+    EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!", TARVO_LOG_LEVEL_ERROR), c.planePath ? 2 : 0)
+        << "rebuilt after configure";
     decoder.destroy();
 }
 

@@ -7,6 +7,7 @@
 #include "DecoderTestClips.h"
 #include "DecoderTestEnvironment.h"
 #include "TestFolder.h"
+#include "base/tarvo_log.h"
 #include "TarvoErrors.h"
 #include "decoders/TarvoDecodeSession.h"
 #include "decoders/TarvoDecoderFactory.h"
@@ -516,7 +517,11 @@ TEST_P(VTDecoderFinalizeTest, MakesAPooledTextureOfTheAskedTypeAndSize)
     GLCurrent gl;
     ASSERT_TRUE(gl.ok());
     result.frames[1]->setDurationInStreamTimeBase(512);
+    clearTarvoLog();
     ASSERT_EQ(decoder.finalizeFrame(result.frames[1], target, 1), 0);
+    // The session's renderer set-up is routine: a debug line, no error.
+    EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!"), 1);
+    EXPECT_EQ(countTarvoLog("Decoder init swopengl renderer!", TARVO_LOG_LEVEL_WARN), 0);
     glsl_texture_s *texture = target->getGlsl();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->used, 1) << "the frame holds the only reference";
