@@ -1,6 +1,7 @@
 #include "ConcatPacketReader.h"
 
 #include "ConcatSources.h"
+#include "input/FFConcatList.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -24,7 +25,10 @@ int ConcatPacketReader::open(size_t index)
     avformat_close_input(&file_);
     if (!sources_ || index >= sources_->files().size())
         return AVERROR_EOF;
-    const int opened = avformat_open_input(&file_, sources_->files()[index].path.c_str(), nullptr, nullptr);
+    AVDictionary* options = nullptr;
+    tarvo::FFConcatList::addListedFileOptions(&options);
+    const int opened = avformat_open_input(&file_, sources_->files()[index].path.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (opened < 0)
         return opened;
     index_ = index;

@@ -62,7 +62,11 @@ std::shared_ptr<ConcatSources> ConcatSources::open(const std::string& listText)
     int64_t start = 0;
     for (const std::string& path : *paths) {
         AVFormatContext* context = nullptr;
-        if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
+        AVDictionary* options = nullptr;
+        tarvo::FFConcatList::addListedFileOptions(&options);
+        const int opened = avformat_open_input(&context, path.c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0)
             return nullptr;
         File file;
         file.path = path;

@@ -92,8 +92,13 @@ bool FFConcatList::addReaderOptions(const std::string& text, AVDictionary** opti
     if (!parse(text))
         return false;
     av_dict_set_int(options, "safe", 0, 0);
-    av_dict_set(options, "protocol_whitelist", "file", 0);
+    addListedFileOptions(options);
     return true;
+}
+
+void FFConcatList::addListedFileOptions(AVDictionary** options)
+{
+    av_dict_set(options, "protocol_whitelist", "file", 0);
 }
 
 } // namespace tarvo

@@ -27,6 +27,9 @@ public:
     // off, only local files reachable) when the text is a valid list; false, adding nothing,
     // otherwise.
     static bool addReaderOptions(const std::string& text, AVDictionary** options);
+    // Adds what every opening of a listed file needs: a list comes from a project, so its paths
+    // may reach local files only, never a network address, a pipe or a device.
+    static void addListedFileOptions(AVDictionary** options);
 };
 
 } // namespace tarvo

@@ -95,6 +95,24 @@ TEST(DemuxerConcat, ListOfAnotherFormIsRefused)
     EXPECT_EQ(demuxer.getFileNativePtr(), nullptr);
 }
 
+// A list comes from a project: every file it names is opened as a local file, and an entry that
+// names a network address, a pipe or another protocol around a local file makes the whole list
+// fail, before anything is read from it.
+TEST(DemuxerConcat, ListedEntriesReachLocalFilesOnly)
+{
+    const std::string clip = TestClips::path("va.mp4");
+    const std::string entries[] = {"http://127.0.0.1:9/clip.mp4", "pipe:0", "subfile,,start,0,end,0,,:" + clip,
+                                   "cache:" + clip, "async:file:" + clip};
+    for (const std::string& entry : entries) {
+        TarvoFFDemuxer demuxer("", Mlt::Producer::concatProducerPath({clip, entry}));
+        EXPECT_EQ(demuxer.open(), -1) << entry;
+        EXPECT_EQ(demuxer.getFileNativePtr(), nullptr) << entry;
+    }
+    // A local file named by its protocol is a local file.
+    TarvoFFDemuxer local("", Mlt::Producer::concatProducerPath({clip, "file:" + clip}));
+    EXPECT_EQ(local.open(), 0);
+}
+
 namespace {
 
 using ffmpeg::PacketPtr;
