@@ -45,6 +45,11 @@ enum class Content
     // Flat pictures whose 10-bit levels lie between the 8-bit steps, which the encoder keeps
     // exactly: what the 10 bits carry on top of 8 must arrive.
     FlatBetweenSteps,
+    // Flat luma between the 8-bit steps under a chroma checker of one-sample detail: each chroma
+    // sample differs from its neighbours by 80 levels. The encoder keeps so regular a pattern; a
+    // chroma filter that reaches a neighbouring sample or chroma sited half a pixel off moves
+    // every sample by tens of levels, and levels rounded through 8 bits show in the luma.
+    DetailBetweenSteps,
 };
 
 struct Layout
@@ -77,6 +82,30 @@ int flatLevel(int plane, int picture)
     return kStart[plane] + kStep[plane] * picture;
 }
 
+// Odd 10-bit levels around mid-grey and a light tint, the chroma swinging by even amounts from
+// sample to sample: every pixel stays inside the RGB gamut.
+int detailLevel(int plane, int picture, int x, int y)
+{
+    static const int kStart[3] = {461, 461, 563};
+    static const int kStep[3] = {40, 22, -22};
+    static const int kSwing[3] = {0, 40, -40};
+    const int sign = (x + y) % 2 == 0 ? 1 : -1;
+    return kStart[plane] + kStep[plane] * picture + sign * kSwing[plane];
+}
+
+int contentLevel(const Layout &layout, int plane, int picture, int x, int y, Grain &grain, int low, int high)
+{
+    switch (layout.content) {
+    case Content::Grain:
+        return grain.next(low, high);
+    case Content::FlatBetweenSteps:
+        return flatLevel(plane, picture);
+    case Content::DetailBetweenSteps:
+        return detailLevel(plane, picture, x, y);
+    }
+    return 0;
+}
+
 void paint(AVFrame *frame, const Layout &layout, int picture, Grain &grain)
 {
     const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(layout.source);
@@ -90,8 +119,7 @@ void paint(AVFrame *frame, const Layout &layout, int picture, Grain &grain)
         for (int y = 0; y < height; ++y) {
             uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
             for (int x = 0; x < width; ++x) {
-                const int value =
-                    layout.content == Content::Grain ? grain.next(low, high) : flatLevel(plane, picture);
+                const int value = contentLevel(layout, plane, picture, x, y, grain, low, high);
                 if (deep)
                     reinterpret_cast<uint16_t *>(row)[x] = uint16_t(value);
                 else
@@ -292,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ExportFidelityTest,
                              Layout{"h264_8bit_422", AV_PIX_FMT_YUV422P, false, 8, Content::Grain},
                              Layout{"h264_8bit_420_full_range", AV_PIX_FMT_YUV420P, true, 8, Content::Grain},
                              Layout{"h264_10bit_420_to_10bit", AV_PIX_FMT_YUV420P10LE, false, 10,
-                                    Content::FlatBetweenSteps}),
+                                    Content::FlatBetweenSteps},
+                             Layout{"h264_10bit_420_detail_to_10bit", AV_PIX_FMT_YUV420P10LE, false, 10,
+                                    Content::DetailBetweenSteps}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
