@@ -70,13 +70,31 @@ void paintSmooth(AVFrame *frame, int index, int chromaWidth, int chromaHeight, b
         }
 }
 
-void paint(AVFrame *frame, int index, bool smooth)
+// Luma from 82 to about 180 (so that no colour below leaves the RGB gamut); chroma 128 +- 24
+// alternating from sample to sample in both directions, drifting a little per picture.
+void paintChromaChecker(AVFrame *frame, int index, int chromaWidth, int chromaHeight, bool wide)
+{
+    const int w = frame->width, h = frame->height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            put(frame, 0, x, y, 82 + x * 80 / w + y * 16 / h + index, wide);
+    for (int y = 0; y < chromaHeight; ++y)
+        for (int x = 0; x < chromaWidth; ++x) {
+            const int swing = (x + y) % 2 == 0 ? 24 : -24;
+            put(frame, 1, x, y, 128 + swing + index % 4, wide);
+            put(frame, 2, x, y, 128 - swing - index % 4, wide);
+        }
+}
+
+void paint(AVFrame *frame, int index, const VideoClipSpec &spec)
 {
     const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     const int chromaWidth = AV_CEIL_RSHIFT(frame->width, descriptor->log2_chroma_w);
     const int chromaHeight = AV_CEIL_RSHIFT(frame->height, descriptor->log2_chroma_h);
     const bool wide = descriptor->comp[0].depth > 8;
-    if (smooth)
+    if (spec.chromaChecker)
+        paintChromaChecker(frame, index, chromaWidth, chromaHeight, wide);
+    else if (spec.smooth)
         paintSmooth(frame, index, chromaWidth, chromaHeight, wide);
     else
         paintRamp(frame, index, chromaWidth, chromaHeight, wide);
@@ -142,7 +160,7 @@ std::string writeVideoClip(const std::string &path, const VideoClipSpec &spec)
         frame->height = spec.height;
         if ((ret = av_frame_get_buffer(frame.get(), 0)) < 0)
             break;
-        paint(frame.get(), i, spec.smooth);
+        paint(frame.get(), i, spec);
         frame->pts = i;
         ret = writePackets(out.get(), encoder.get(), stream, frame.get());
     }

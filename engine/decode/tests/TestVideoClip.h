@@ -29,6 +29,10 @@ struct VideoClipSpec
     // true: smooth luma and chroma gradients across the whole range, moving a little per picture,
     // for comparisons that must not depend on how chroma is upsampled.
     bool smooth = false;
+    // true (over smooth): a smooth luma ramp under a chroma checker of one-sample detail, every
+    // chroma sample 48 levels of 255 away from its neighbours, all inside the RGB gamut: a picture
+    // whose chroma is blurred or sited half a pixel off shows it.
+    bool chromaChecker = false;
     // More libx264 options ("key=value:..."), applied after the clip's own.
     std::string x264Params;
 };

@@ -41,12 +41,13 @@ const ColorSpaceSetting kHlg2020{9, 1, 9, 18, 10};
 
 enum class Source
 {
-    H264,   // 8-bit 4:2:0, BT.709
-    Hevc10, // 10-bit 4:2:0, BT.709
-    Nv12,   // the H.264 pictures as a hardware decoder hands them over
-    P010,   // the HEVC pictures likewise
-    Hlg,    // 10-bit HEVC, BT.2020 HLG
-    Pq,     // 10-bit HEVC, BT.2020 PQ
+    H264,    // 8-bit 4:2:0, BT.709
+    Checker, // the same with a chroma checker of one-sample detail: chroma must not move or blur
+    Hevc10,  // 10-bit 4:2:0, BT.709
+    Nv12,    // the H.264 pictures as a hardware decoder hands them over
+    P010,    // the HEVC pictures likewise
+    Hlg,     // 10-bit HEVC, BT.2020 HLG
+    Pq,      // 10-bit HEVC, BT.2020 PQ
 };
 
 VideoClipSpec clipOf(Source source)
@@ -57,7 +58,8 @@ VideoClipSpec clipOf(Source source)
     spec.frames = 6;
     spec.smooth = true;
     spec.primaries = spec.transfer = spec.matrix = 1;
-    if (source == Source::H264 || source == Source::Nv12)
+    spec.chromaChecker = source == Source::Checker;
+    if (source == Source::H264 || source == Source::Nv12 || source == Source::Checker)
         return spec;
     spec.encoder = "libx265";
     spec.pixelFormat = AV_PIX_FMT_YUV420P10LE;
@@ -180,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DecodeFidelityTest,
     ::testing::Values(FidelityCase{"h264_session", Source::H264, true, kBgra, false},
                       FidelityCase{"h264_software", Source::H264, false, kBgra, false},
+                      FidelityCase{"chroma_checker_session", Source::Checker, true, kBgra, false},
+                      FidelityCase{"chroma_checker_software", Source::Checker, false, kBgra, false},
                       FidelityCase{"hevc10_session", Source::Hevc10, true, kBgra, false},
                       FidelityCase{"hevc10_software", Source::Hevc10, false, kBgra, false},
                       FidelityCase{"nv12_session", Source::Nv12, true, kBgra, false},

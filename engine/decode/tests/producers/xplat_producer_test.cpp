@@ -697,6 +697,9 @@ struct LoaderPictureCase
     int transfer;    // 1 SDR, 18 HLG
     int projectDepth;
     int projectColorspace; // the profile's colour-space word
+    // A chroma checker of one-sample detail instead of smooth gradients: chroma that moves by
+    // half a pixel or blurs on the way shows.
+    bool chromaChecker = false;
 };
 
 constexpr int kBt709Word = 0x010101;
@@ -753,6 +756,7 @@ TEST_P(LoaderPictureTest, ShowsTheColoursOfEveryPicture)
     spec.frames = 8;
     spec.frameRate = 30;
     spec.smooth = true;
+    spec.chromaChecker = c.chromaChecker;
     spec.range = c.range;
     spec.primaries = spec.matrix = c.colours;
     spec.transfer = c.transfer;
@@ -794,7 +798,11 @@ INSTANTIATE_TEST_SUITE_P(
             LoaderPictureCase{"hevc_10_422_full_709", "libx265", AV_PIX_FMT_YUV422P10LE, 2, 1, 1, 8, kBt709Word},
             LoaderPictureCase{"hevc_8_422_limited_709", "libx265", AV_PIX_FMT_YUV422P, 1, 1, 1, 8, kBt709Word},
             LoaderPictureCase{"hlg_in_an_sdr_project", "libx265", AV_PIX_FMT_YUV420P10LE, 1, 9, 18, 8, kBt709Word},
-            LoaderPictureCase{"hlg_in_an_hlg_project", "libx265", AV_PIX_FMT_YUV420P10LE, 1, 9, 18, 10, kHlgWord}),
+            LoaderPictureCase{"hlg_in_an_hlg_project", "libx265", AV_PIX_FMT_YUV420P10LE, 1, 9, 18, 10, kHlgWord},
+            LoaderPictureCase{"h264_8_420_chroma_checker", "libx264", AV_PIX_FMT_YUV420P, 1, 1, 1, 8, kBt709Word,
+                              true},
+            LoaderPictureCase{"h264_10_422_chroma_checker", "libx264", AV_PIX_FMT_YUV422P10LE, 1, 1, 1, 8,
+                              kBt709Word, true}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_software" : "_session");
