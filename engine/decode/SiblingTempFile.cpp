@@ -1,6 +1,7 @@
 #include "SiblingTempFile.h"
 
-#include <cstdlib>
+#include "base/PlatformUtils.h"
+
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -22,8 +23,8 @@ bool SiblingTempFile::Create()
 {
     Remove();
     // Same folder as the target: a rename across file systems would not be atomic.
-    std::string name = target_ + ".XXXXXX";
-    const int fd = mkstemp(name.data());
+    std::string name;
+    const int fd = tarvo::CreateSiblingFile(target_, name);
     if (fd < 0)
         return false;
     close(fd);

@@ -1,6 +1,6 @@
-// A working copy of a file, made next to it so that a rename can put the edited copy in the
-// file's place in one step: an edit that fails half-way leaves the original untouched. The
-// copy is removed unless it was committed.
+// A working copy of a file, made next to it (tarvo::CreateSiblingFile) so that a rename can put
+// the edited copy in the file's place in one step: an edit that fails half-way leaves the
+// original untouched. The copy is removed unless it was committed.
 #ifndef ENGINE_DECODE_SIBLING_TEMP_FILE_H
 #define ENGINE_DECODE_SIBLING_TEMP_FILE_H
 

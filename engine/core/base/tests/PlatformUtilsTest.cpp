@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -121,6 +126,39 @@ TEST(GetCurrentThreadId, StablePerThreadDistinctAcrossThreads)
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_NE(main_id, ids[0]);
     EXPECT_NE(main_id, ids[1]);
+}
+
+// A file made beside its target is a normal file of the user's (0666 less the umask), under a
+// name of its own for each call, and never one that exists already.
+TEST(CreateSiblingFile, MakesANewFileBesideTheTargetWithTheUsersMode)
+{
+    char folderName[] = "/tmp/sibling-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::string folder = folderName;
+    const std::string target = folder + "/movie.mp4";
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        const mode_t previous = ::umask(mask);
+        std::string first;
+        std::string second;
+        const int a = tarvo::CreateSiblingFile(target, first);
+        const int b = tarvo::CreateSiblingFile(target, second);
+        ::umask(previous);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(std::filesystem::path(first).parent_path(), std::filesystem::path(folder));
+        EXPECT_EQ(first.rfind(target, 0), 0u) << first;
+        struct stat status = {};
+        ASSERT_EQ(::fstat(a, &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(status.st_size, 0);
+        ::close(a);
+        ::close(b);
+    }
+    std::filesystem::remove_all(folder);
+    std::string unused;
+    EXPECT_EQ(tarvo::CreateSiblingFile(folder + "/gone/movie.mp4", unused), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(ScopeGuard, EntersAtOnceExitsAtScopeEndAlsoOnException)
