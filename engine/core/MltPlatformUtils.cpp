@@ -21,6 +21,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -79,12 +80,37 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+// Whether the text begins with a URL scheme: a letter, then letters, digits, '+', '-' or '.',
+// then ':'.
+bool hasScheme(std::string_view text)
+{
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ':')
+            return true;
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return false;
+}
+
 std::optional<MltUrl> resourceUrl(const char *resource)
 {
     if (!resource || !*resource || !isValidUtf8(resource))
         return std::nullopt;
     if (resource[0] == '/')
         return MltUrl::fileUrl(resource);
+    if (!hasScheme(resource)) {
+        // A path relative to the working folder, as on any program's command line: left as a
+        // relative URL it would name no file at all.
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(resource, error);
+        if (error)
+            return std::nullopt;
+        return MltUrl::fileUrl(absolute.lexically_normal().string());
+    }
     if (std::optional<MltUrl> url = MltUrl::parse(resource))
         return url;
     return MltUrl::parse(MltUrl::encodeForUrl(resource));

@@ -19,8 +19,9 @@ extern "C" {
  * resource only then. */
 extern bool is_avasset(const char *resource);
 /* The URL text of a resource: null for null, empty or invalid UTF-8; a file URL for a string
- * starting with "/"; otherwise the string when it is a valid URL, else the string with the
- * characters a URL may not hold percent-encoded (null when that is still not a URL). */
+ * starting with "/", and for a string without a scheme ("name:"), which is a path relative to
+ * the process's working folder; otherwise the string when it is a valid URL, else the string
+ * with the characters a URL may not hold percent-encoded (null when that is still not a URL). */
 extern char *avasset_url(const char *resource);
 /* The same as avasset_url. */
 extern char *urlWithUTF8String(const char *text);

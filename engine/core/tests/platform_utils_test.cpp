@@ -83,12 +83,11 @@ TEST(AssetResource, ResourcesBecomeUrlsAndPathsComeBack)
         {"https://example.com/clips/one.mp4?t=3#frag", "https://example.com/clips/one.mp4?t=3#frag", "/clips/one.mp4"},
         {"http://[::1]:8080/v.mp4", "http://[::1]:8080/v.mp4", "/v.mp4"},
         {"ph://8F1E0C22-L0-001", "ph://8F1E0C22-L0-001", ""},
-        // Strings that do not parse are percent-encoded and parsed again.
-        {"photos/ABC def", "photos/ABC%20def", "photos/ABC def"},
-        {"relative/%zz", "relative/%25zz", "relative/%zz"},
-        {"clip \xE8\xA7\x86", "clip%20%E8%A7%86", "clip \xE8\xA7\x86"},
+        // Strings with a scheme that do not parse are percent-encoded and parsed again.
+        {"ph:ABC def", "ph:ABC%20def", "ABC def"},
+        {"ph://relative/%zz", "ph://relative/%25zz", "/%zz"},
         // Still not a URL after encoding: two fragments.
-        {"a#b#c", nullptr, nullptr},
+        {"ph://a#b#c", nullptr, nullptr},
         {"", nullptr, nullptr},
         {"\xFF\xFE", nullptr, nullptr},
     };
@@ -103,6 +102,34 @@ TEST(AssetResource, ResourcesBecomeUrlsAndPathsComeBack)
     }
     EXPECT_EQ(avasset_url(nullptr), nullptr);
     EXPECT_EQ(trimURLSchemeWithUTF8String(nullptr), nullptr);
+}
+
+// A resource without a scheme is a path relative to the working folder, as on any program's
+// command line: it becomes the file URL of the file it names there.
+TEST(AssetResource, PathsWithoutASchemeAreRelativeToTheWorkingFolder)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path("/tmp");
+    struct Case
+    {
+        const char *resource;
+        const char *url;
+        const char *path;
+    };
+    const Case cases[] = {
+        {"clip.mp4", "file:///tmp/clip.mp4", "/tmp/clip.mp4"},
+        {"photos/ABC def", "file:///tmp/photos/ABC%20def", "/tmp/photos/ABC def"},
+        {"./relative/%zz", "file:///tmp/relative/%25zz", "/tmp/relative/%zz"},
+        {"../tmp/a#b#c.mp4", "file:///tmp/a%23b%23c.mp4", "/tmp/a#b#c.mp4"},
+        {"clip \xE8\xA7\x86", "file:///tmp/clip%20%E8%A7%86", "/tmp/clip \xE8\xA7\x86"},
+        {"2024:06:01.mp4", "file:///tmp/2024:06:01.mp4", "/tmp/2024:06:01.mp4"},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.resource);
+        EXPECT_EQ(owned(avasset_url(entry.resource)), std::optional<std::string>(entry.url));
+        EXPECT_EQ(owned(trimURLSchemeWithUTF8String(entry.resource)), std::optional<std::string>(entry.path));
+    }
+    std::filesystem::current_path(before);
 }
 
 // Image files with an orientation tag, written by the tests.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -71,6 +72,29 @@ TEST_F(PhotosProducerTest, LoaderOpensAMovieThroughTheRegisteredServices)
     mlt_producer_close(producer);
 
     EXPECT_EQ(mlt_factory_producer(profile_, "loader", folder_->file("missing.mp4").c_str()), nullptr);
+}
+
+// A relative path names a file relative to the working folder, as on any command line; one that
+// names no file gives no producer, not a producer of a made-up length that nothing can read.
+TEST_F(PhotosProducerTest, LoaderTakesPathsRelativeToTheWorkingFolder)
+{
+    mlt_producer absolute = mlt_factory_producer(profile_, "loader", movie().c_str());
+    ASSERT_NE(absolute, nullptr);
+    const mlt_position length = mlt_producer_get_length(absolute);
+    mlt_producer_close(absolute);
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(movie()).parent_path());
+    for (const char *relative : {"clip.mp4", "./clip.mp4"}) {
+        mlt_producer producer = mlt_factory_producer(profile_, "loader", relative);
+        EXPECT_NE(producer, nullptr) << relative;
+        if (producer) {
+            EXPECT_EQ(mlt_producer_get_length(producer), length) << relative;
+            mlt_producer_close(producer);
+        }
+    }
+    EXPECT_EQ(mlt_factory_producer(profile_, "loader", "missing.mp4"), nullptr);
+    std::filesystem::current_path(before);
 }
 
 TEST_F(PhotosProducerTest, MovieOpensThroughTheMultiSourceProducer)
