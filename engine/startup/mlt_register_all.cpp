@@ -48,7 +48,7 @@ struct Progress
     std::condition_variable changed;
     bool scheduled = false;
     bool registered = false;
-    bool warmingUp = false;
+    bool startingUp = false; // from scheduling until the warm-up has ended
 };
 
 Progress &progress()
@@ -115,24 +115,25 @@ void registerHardwareDecoderClass()
     VideoDecoderVT::RegisterDecoderClass();
 }
 
-// The encoder libraries' own threads and the C library's state must outlive the warm-up: a
-// process that ends right after start-up waits for it, for a bounded time, before it tears down.
-constexpr auto kWarmUpExitWait = std::chrono::seconds(10);
+// The registration and the encoder warm-up run on the start-up queue while the host goes on: a
+// process that ends right after start-up waits for them, for a bounded time, before the C library
+// and the encoder libraries' threads are torn down under them.
+constexpr auto kStartUpExitWait = std::chrono::seconds(30);
 
-void waitForWarmUpAtExit()
+void waitForStartUpAtExit()
 {
     Progress &state = progress();
     std::unique_lock<std::mutex> lock(state.mutex);
-    if (!state.changed.wait_for(lock, kWarmUpExitWait, [&state] { return !state.warmingUp; }))
-        mlt_log(nullptr, MLT_LOG_WARNING, "start-up: the process ends during the encoder warm-up\n");
+    if (!state.changed.wait_for(lock, kStartUpExitWait, [&state] { return !state.startingUp; }))
+        mlt_log(nullptr, MLT_LOG_WARNING, "start-up: the process ends during the engine's start-up\n");
 }
 
-void markWarmingUp(bool warmingUp)
+void markStartUpFinished()
 {
     Progress &state = progress();
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        state.warmingUp = warmingUp;
+        state.startingUp = false;
     }
     state.changed.notify_all();
 }
@@ -141,16 +142,14 @@ void markWarmingUp(bool warmingUp)
 int warmUpEncoder()
 {
     MltEncoderWarmUp::run();
-    markWarmingUp(false);
+    markStartUpFinished();
     return 0;
 }
 
 void scheduleWarmUp()
 {
-    markWarmingUp(true);
-    std::atexit(waitForWarmUpAtExit);
     if (!startupQueue().RunAsyncTask(warmUpEncoder, 0))
-        markWarmingUp(false);
+        markStartUpFinished();
 }
 
 void markRegistered()
@@ -185,7 +184,9 @@ void scheduleRegistration()
     {
         std::lock_guard<std::mutex> lock(progress().mutex);
         progress().scheduled = true;
+        progress().startingUp = true;
     }
+    std::atexit(waitForStartUpAtExit);
     if (!startupQueue().RunAsyncTask(registerBuiltIns, 0)) {
         // Waiters must not hang on a registration that never runs: run it here instead.
         mlt_log(nullptr, MLT_LOG_ERROR, "start-up: the start-up queue refused the registration\n");
