@@ -252,15 +252,26 @@ bool profile_values_usable(mlt_properties properties)
             return false;
         }
     }
-    // A missing height reads as 0, as any missing key does; the width is checked non-zero by
-    // the callers.
+    // The width is checked non-zero by the callers; a missing height reads as 0, as any missing
+    // key does, and gives a picture of no rows.
     for (const char *side : {"width", "height"}) {
         const int64_t value = mlt_properties_get_int64(properties, side);
-        if (value < 0 || value > kMaxPictureSide) {
-            mlt_log(nullptr, MLT_LOG_ERROR, "profile %s %lld not between 0 and %lld\n", side,
-                    static_cast<long long>(value), static_cast<long long>(kMaxPictureSide));
+        const int64_t lowest = std::strcmp(side, "height") == 0 ? 1 : 0;
+        if (value < lowest || value > kMaxPictureSide) {
+            mlt_log(nullptr, MLT_LOG_ERROR, "profile %s %lld not between %lld and %lld\n", side,
+                    static_cast<long long>(value), static_cast<long long>(lowest),
+                    static_cast<long long>(kMaxPictureSide));
             return false;
         }
+    }
+    // The denominator is the length of a frame in ticks: 0 would make every frame last no time
+    // and every frame count divide by zero, a negative rate would run time backwards.
+    const int64_t num = mlt_properties_get_int64(properties, "frame_rate_num");
+    const int64_t den = mlt_properties_get_int64(properties, "frame_rate_den");
+    if (num < 0 || den <= 0) {
+        mlt_log(nullptr, MLT_LOG_ERROR, "profile frame rate %lld/%lld is not a rate\n", static_cast<long long>(num),
+                static_cast<long long>(den));
+        return false;
     }
     return true;
 }

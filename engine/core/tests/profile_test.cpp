@@ -75,6 +75,9 @@ class ProfileTest : public testing::Test
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// The frame rate every complete profile file gives: 30 frames of 1000 ticks.
+#define RATE_30 "frame_rate_num=30000\nframe_rate_den=1000\n"
+
 const char *const kHd25 = "description=HD 1080p 25 fps\n"
                           "width=1920\nheight=1080\nprogressive=1\n"
                           "frame_rate_num=25\nframe_rate_den=1\n"
@@ -357,7 +360,8 @@ TEST_F(ProfileTest, LoadFileRefusesFilesWithoutAWidth)
 }
 
 // Damaged or hostile profile files: every one is refused, none changes the engine's profile
-// name, and a width that an int cannot hold is not read as another number.
+// name, a width that an int cannot hold is not read as another number, and no profile has a
+// picture without rows or frames that last no time or run backwards.
 TEST_F(ProfileTest, LoadFileRefusesSizesAndNumbersOutOfRange)
 {
     struct Case
@@ -374,6 +378,13 @@ TEST_F(ProfileTest, LoadFileRefusesSizesAndNumbersOutOfRange)
         {"height above the picture limit", "width=1920\nheight=1000000\n"},
         {"rate beyond the int range", "width=1920\nheight=1080\nframe_rate_num=3000000000\n"},
         {"negative rate beyond the int range", "width=1920\nheight=1080\nframe_rate_den=-3000000000\n"},
+        {"frames of no length", "width=1920\nheight=1080\nframe_rate_num=30000\nframe_rate_den=0\n"},
+        {"no frame rate", "width=1920\nheight=1080\n"},
+        {"negative frame length", "width=1920\nheight=1080\nframe_rate_num=30000\nframe_rate_den=-1000\n"},
+        {"negative rate", "width=1920\nheight=1080\nframe_rate_num=-30000\nframe_rate_den=1000\n"},
+        {"no height", "width=1920\n" RATE_30},
+        {"zero height", "width=1920\nheight=0\n" RATE_30},
+        {"width alone", "width=640\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +395,7 @@ TEST_F(ProfileTest, LoadFileRefusesSizesAndNumbersOutOfRange)
         EXPECT_EQ(mlt_profile_load_string(c.text), nullptr);
         EXPECT_EQ(Environment("MLT_PROFILE"), "before");
     }
-    mlt_profile largest = mlt_profile_load_string("width=16384\nheight=16384\n");
+    mlt_profile largest = mlt_profile_load_string("width=16384\nheight=16384\n" RATE_30);
     ASSERT_NE(largest, nullptr);
     EXPECT_EQ(largest->width, 16384);
     mlt_profile_close(largest);
@@ -403,7 +414,7 @@ TEST_F(ProfileTest, NormalisationFollowsTheProfileName)
     };
     for (const auto &c : cases) {
         mlt_environment_set("MLT_NORMALISATION", "unchanged");
-        mlt_profile profile = mlt_profile_load_file(Write(c.name, "width=640\n").c_str());
+        mlt_profile profile = mlt_profile_load_file(Write(c.name, "width=640\nheight=360\n" RATE_30).c_str());
         ASSERT_NE(profile, nullptr) << c.name;
         EXPECT_EQ(Environment("MLT_NORMALISATION"), c.normalisation) << c.name;
         mlt_profile_close(profile);
@@ -412,9 +423,9 @@ TEST_F(ProfileTest, NormalisationFollowsTheProfileName)
 
 TEST_F(ProfileTest, SelectFindsProfilesByPathAndInTheProfileFolders)
 {
-    Write("profiles_path/atsc_720p_30", "width=1280\nheight=720\n");
-    Write("data/profiles/data_pal", "width=720\nheight=576\n");
-    const std::string direct = Write("direct_file", "width=320\n");
+    Write("profiles_path/atsc_720p_30", "width=1280\nheight=720\n" RATE_30);
+    Write("data/profiles/data_pal", "width=720\nheight=576\n" RATE_30);
+    const std::string direct = Write("direct_file", "width=320\nheight=240\n" RATE_30);
 
     mlt_profile by_path = mlt_profile_select(direct.c_str());
     ASSERT_NE(by_path, nullptr);
@@ -445,9 +456,9 @@ TEST_F(ProfileTest, SelectFindsProfilesByPathAndInTheProfileFolders)
 
 TEST_F(ProfileTest, InitUsesTheNameThenTheEnvironmentThenTheDefaults)
 {
-    Write("dv_pal", "width=720\nheight=576\n");
-    Write("dv_ntsc", "width=720\nheight=480\n");
-    Write("custom", "width=100\nheight=100\n");
+    Write("dv_pal", "width=720\nheight=576\n" RATE_30);
+    Write("dv_ntsc", "width=720\nheight=480\n" RATE_30);
+    Write("custom", "width=100\nheight=100\n" RATE_30);
     setenv("MLT_PROFILES_PATH", folder_.c_str(), 1);
 
     const struct
