@@ -1,6 +1,7 @@
 #include "TestClips.h"
 
 #include "TestFolder.h"
+#include "TestRemux.h"
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,16 @@ std::string TestClips::path(const std::string& name)
 std::string TestClips::scratch(const std::string& name)
 {
     return folder().path(name);
+}
+
+std::string TestClips::damagedVideo(int64_t* damagedPts)
+{
+    const std::string whole = folder().path("v30_whole.mp4");
+    TestClipSpec spec;
+    spec.streams = "v";
+    spec.videoFrames = 30;
+    EXPECT_EQ(TestClipWriter::write(whole, spec), "");
+    const std::string damaged = folder().path("v30_damaged.mp4");
+    EXPECT_EQ(TestRemux::truncateEndOfFirstGroup(whole, damaged, 8, damagedPts), "");
+    return damaged;
 }

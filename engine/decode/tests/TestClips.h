@@ -4,6 +4,7 @@
 
 #include "TestClipWriter.h"
 
+#include <cstdint>
 #include <string>
 
 class TestClips
@@ -15,6 +16,11 @@ public:
     static std::string path(const std::string& name);
     // A path in the shared temporary folder for a test's own files.
     static std::string scratch(const std::string& name);
+    // A video clip of 30 pictures in groups of 10 whose last packet of the first group (in
+    // decode order, a picture no other refers to) is cut to 8 bytes: its length field promises
+    // more than the packet holds. That picture's pts in *damagedPts. Fails the calling test when
+    // the clip cannot be written.
+    static std::string damagedVideo(int64_t* damagedPts);
 };
 
 #endif

@@ -3,9 +3,7 @@
 // the end of the stream, and a lost decoder is rebuilt once per call.
 #include "AdaptorTestSupport.h"
 #include "FakeReader.h"
-#include "TestClipWriter.h"
 #include "TestClips.h"
-#include "TestRemux.h"
 
 #include "GLFactory.h"
 #include "IGLContextProvider.h"
@@ -196,14 +194,9 @@ TEST_F(VideoSourceTest, LostDecoderIsRebuiltOncePerCall)
 TEST(VideoSourceOverTheSessionTest, ADamagedPictureIsAReadFailureNotAPicture)
 {
     VideoDecoderVT::RegisterDecoderClass();
-    const std::string whole = TestClips::scratch("source_v30.mp4");
-    TestClipSpec spec;
-    spec.streams = "v";
-    spec.videoFrames = 30;
-    ASSERT_EQ(TestClipWriter::write(whole, spec), "");
-    const std::string damaged = TestClips::scratch("source_v30_damaged.mp4");
     int64_t damagedPts = 0;
-    ASSERT_EQ(TestRemux::truncateEndOfFirstGroup(whole, damaged, 8, &damagedPts), "");
+    const std::string damaged = TestClips::damagedVideo(&damagedPts);
+    constexpr int kPictures = 30;
 
     GLCurrent gl;
     ASSERT_TRUE(gl.ok());
@@ -236,7 +229,7 @@ TEST(VideoSourceOverTheSessionTest, ADamagedPictureIsAReadFailureNotAPicture)
         ++pictures;
     }
     EXPECT_EQ(failed, 1);
-    EXPECT_EQ(pictures, spec.videoFrames - 1);
+    EXPECT_EQ(pictures, kPictures - 1);
     // The filter's own line; the session logs its callback failure besides.
     EXPECT_EQ(countTarvoLog("] decode error: " + std::to_string(TarvoDecodeSession::kBadData)), 1);
 }

@@ -3,7 +3,6 @@
 #include "ReaderTestSupport.h"
 #include "TestClipWriter.h"
 #include "TestClips.h"
-#include "TestRemux.h"
 
 #include "decoders/ITarvoDecoder.h"
 #include "decoders/TarvoDecodeSession.h"
@@ -274,21 +273,14 @@ TEST_F(VideoReadingTest, InitialPositionSeeksBeforeTheFirstFrame)
     EXPECT_GT(frame->getPtsInStreamTimeBase(), 0);
 }
 
-// A clip whose last packet of the first group of pictures is cut short, read on the session
-// (hardware) path.
+// A clip with a damaged picture (TestClips::damagedVideo), read on the session (hardware) path.
 class DamagedPictureReadingTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         VideoDecoderVT::RegisterDecoderClass();
-        const std::string whole = TestClips::scratch("reader_v30.mp4");
-        TestClipSpec spec;
-        spec.streams = "v";
-        spec.videoFrames = 30;
-        ASSERT_EQ(TestClipWriter::write(whole, spec), "");
-        path_ = TestClips::scratch("reader_v30_damaged.mp4");
-        ASSERT_EQ(TestRemux::truncateEndOfFirstGroup(whole, path_, 8, &damagedPts_), "");
+        path_ = TestClips::damagedVideo(&damagedPts_);
         packets_ = readPackets(path_);
     }
 
