@@ -27,6 +27,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <condition_variable>
 #include <mutex>
 
@@ -49,6 +52,8 @@ struct Progress
     bool scheduled = false;
     bool registered = false;
     bool startingUp = false; // from scheduling until the warm-up has ended
+    // Read on the host's thread: the environment must not be read where the host may change it.
+    std::string warmUpFolder;
 };
 
 Progress &progress()
@@ -70,8 +75,16 @@ tarvo::base::TaskQueue &startupQueue()
     return *queue;
 }
 
+std::string temporaryFolder()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string() : folder.string();
+}
+
 void setUp()
 {
+    progress().warmUpFolder = temporaryFolder();
     g_repository.store(mlt_factory_init(nullptr));
     MltEnginePaths::current().fill(mlt_global_directory());
     // Made here, on the host's thread, so the GL work of the registration finds it ready; the
@@ -141,7 +154,7 @@ void markStartUpFinished()
 // A failure of the warm-up costs only its head start.
 int warmUpEncoder()
 {
-    MltEncoderWarmUp::run();
+    MltEncoderWarmUp::run(progress().warmUpFolder);
     markStartUpFinished();
     return 0;
 }

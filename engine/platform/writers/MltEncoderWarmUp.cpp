@@ -16,16 +16,15 @@ constexpr int64_t kBitrate = 7372800;
 
 } // namespace
 
-bool MltEncoderWarmUp::run()
+bool MltEncoderWarmUp::run(const std::string &folder)
 {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) {
+    if (folder.empty()) {
         mlt_log(nullptr, MLT_LOG_WARNING, "start-up: no temporary folder for the encoder warm-up\n");
         return false;
     }
     // The writer removes whatever lies at its path: the name must be nobody else's.
-    const std::string path = (folder / ("init-" + tarvo::GenUUID() + ".mp4")).string();
+    const std::string path = (std::filesystem::path(folder) / ("init-" + tarvo::GenUUID() + ".mp4")).string();
+    std::error_code error;
     bool started = false;
     if (auto writer = MltMovieWriter::initWithMoviePath(path, MltSize{kWidth, kHeight}, kFrameRate, kBitrate)) {
         writer->startRecording();

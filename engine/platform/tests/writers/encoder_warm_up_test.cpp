@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
@@ -16,24 +15,16 @@ namespace {
 TEST(EncoderWarmUp, ConcurrentWarmUpsEachStartAndLeaveTheFolderAlone)
 {
     ScratchFolder folder;
-    const char *previous = std::getenv("TMPDIR");
-    const std::string saved = previous ? previous : "";
-    setenv("TMPDIR", folder.path("").c_str(), 1);
     // A file of the user's under the name an older engine took for itself.
     writeFileBytes(folder.path("init.mp4"), "the user's");
 
     for (int round = 0; round < 3; ++round) {
         std::vector<std::future<bool>> warmUps;
         for (int i = 0; i < 2; ++i)
-            warmUps.push_back(std::async(std::launch::async, [] { return MltEncoderWarmUp::run(); }));
+            warmUps.push_back(std::async(std::launch::async, [&folder] { return MltEncoderWarmUp::run(folder.path("")); }));
         for (auto &warmUp : warmUps)
             EXPECT_TRUE(warmUp.get()) << "round " << round;
     }
-    if (previous)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-
     EXPECT_EQ(folder.names(), std::vector<std::string>{"init.mp4"});
     EXPECT_EQ(readFileBytes(folder.path("init.mp4")), "the user's");
 }
